@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The slot store and the mapping commands, shared by the manager and the restorer.
+// Values are UTF-8 text. The restorer links only the reading half (StoreRead.cpp),
+// so SetIniValue and UnmapLetter are not part of it.
+namespace Module1 {
+
+inline constexpr std::string_view StoreFileName = "SORVTAB.ini";
+inline const std::string DriveSection = "Drive";
+inline const std::string FolderSection = "Folder";
+inline constexpr std::int16_t SlotCount = 10;
+
+// The key of a slot in both sections: its number as decimal digits.
+std::string SlotKey(std::int16_t slot);
+
+// The value of `key` in `section` of the slot store, whole; the empty string when
+// the file, the section or the key is missing. Never throws.
+std::string GetIniValue(const std::string &section, const std::string &key);
+
+// Writes `value` under `key` in `section` of the slot store; an empty value keeps
+// the key with nothing behind the '='. Non-zero when written, 0 when the platform
+// refused (the file is then unchanged). Never throws.
+std::int16_t SetIniValue(const std::string &section, const std::string &key,
+                         const std::string &value);
+
+// The form of `path` that the mapping command takes whole; the empty string when
+// the path is empty or does not exist.
+std::string GetShortPath(const std::string &path);
+
+// Starts "command.com /c SUBST <letter>: <short folder>" hidden, without waiting.
+// The letter is used unchanged. Throws platform::Error when it cannot be started.
+void MapFolder(const std::string &letter, const std::string &folder);
+
+// Starts "SUBST <letter>: /D" hidden and directly, without waiting. Throws
+// platform::Error when it cannot be started.
+void UnmapLetter(const std::string &letter);
+
+} // namespace Module1
