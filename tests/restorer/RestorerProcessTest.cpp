@@ -1,0 +1,161 @@
+#include "tests/support/TempEnvironment.h"
+#include "tests/support/WaitFor.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+using testing_support::TempEnvironment;
+using testing_support::waitFor;
+
+namespace {
+
+struct Outcome
+{
+    int status = -1;
+    std::string standardError;
+};
+
+// Runs `program` with no display, as at a login without a desktop, and waits.
+Outcome run(const fs::path &program, const fs::path &scratch)
+{
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    const fs::path errors = scratch / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    std::string path = program.string();
+    char *argv[] = {path.data(), nullptr};
+    pid_t pid = 0;
+    Outcome outcome;
+    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    outcome.standardError = testing_support::readFile(errors);
+    return outcome;
+}
+
+// Every path below `root`, for proving that nothing else was created.
+std::set<fs::path> tree(const fs::path &root)
+{
+    std::set<fs::path> paths;
+    for (const auto &entry : fs::recursive_directory_iterator(root))
+        paths.insert(entry.path());
+    return paths;
+}
+
+std::string storeLine(const std::string &slot, const std::string &value)
+{
+    return slot + "=" + value + "\n";
+}
+
+} // namespace
+
+TEST(RestorerProcess, RestoresTheLinksOfTheSetSlotsAndNothingElse)
+{
+    TempEnvironment environment;
+    const fs::path data = environment.root() / "data";
+    const fs::path archive = environment.root() / "アーカイブ 2";
+    fs::create_directories(data);
+    fs::create_directories(archive);
+    environment.writeStore("[Drive]\n" + storeLine("0", "Z") + storeLine("1", "") +
+                           storeLine("3", "y") + "[Folder]\n" + storeLine("0", data.string()) +
+                           storeLine("1", data.string()) + storeLine("3", archive.string()));
+
+    const Outcome outcome = run(SORVBOOT, environment.root());
+    EXPECT_EQ(outcome.status, 0) << outcome.standardError;
+    const fs::path drives = environment.drivesFolder();
+    ASSERT_TRUE(waitFor([&] { return fs::is_symlink(drives / "Z:") && fs::is_symlink(drives / "Y:"); }));
+    EXPECT_EQ(fs::read_symlink(drives / "Z:"), data);
+    EXPECT_EQ(fs::read_symlink(drives / "Y:"), archive);
+    EXPECT_EQ(std::distance(fs::directory_iterator(drives), fs::directory_iterator()), 2);
+}
+
+TEST(RestorerProcess, AnEmptyOrMissingStoreStartsNothing)
+{
+    for (const bool withEmptyFile : {false, true}) {
+        TempEnvironment environment;
+        if (withEmptyFile)
+            environment.writeStore("");
+        const std::set<fs::path> before = tree(environment.root());
+        const Outcome outcome = run(SORVBOOT, environment.root());
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.standardError, "");
+        std::set<fs::path> after = tree(environment.root());
+        after.erase(environment.root() / "stderr.txt");
+        EXPECT_EQ(after, before);
+    }
+}
+
+TEST(RestorerProcess, HostileFolderNamesMapExactlyThatFolderAndRunNothing)
+{
+    const std::string names[] = {
+        "with blank", "quote\"inside", "semi;colon", "and & amp", "$(touch pwned)",
+        "-leading dash", "back\\slash\\", "`touch pwned2`", "日本語のフォルダ", "'single'",
+    };
+    for (const std::string &name : names) {
+        TempEnvironment environment;
+        const fs::path folder = environment.root() / "in" / name;
+        fs::create_directories(folder);
+        environment.writeStore("[Drive]\n0=Q\n[Folder]\n0=" + folder.string() + "\n");
+        const Outcome outcome = run(SORVBOOT, environment.root());
+        EXPECT_EQ(outcome.status, 0) << name;
+        const fs::path link = environment.drivesFolder() / "Q:";
+        ASSERT_TRUE(waitFor([&] { return fs::is_symlink(link); })) << name;
+        EXPECT_EQ(fs::read_symlink(link), folder) << name;
+        std::set<fs::path> expected = {environment.root() / "in", folder,
+                                       environment.windowsDirectory(), environment.storePath(),
+                                       environment.drivesFolder(), link,
+                                       environment.root() / "stderr.txt"};
+        EXPECT_EQ(tree(environment.root()), expected) << name;
+    }
+}
+
+TEST(RestorerProcess, LettersThatAreNoDriveCreateNothingAnywhere)
+{
+    for (const std::string letter : {"../x", "ZZ", " ", "Z:", "-h", "&", "/", "Z: /D"}) {
+        TempEnvironment environment;
+        const fs::path folder = environment.root() / "data";
+        fs::create_directories(folder);
+        environment.writeStore("[Drive]\n0=" + letter + "\n1=K\n[Folder]\n0=" + folder.string() +
+                               "\n1=" + folder.string() + "\n");
+        const Outcome outcome = run(SORVBOOT, environment.root());
+        EXPECT_EQ(outcome.status, 0) << letter;
+        // Slot 1 is restored after slot 0: once its link is there, slot 0 has had its turn.
+        ASSERT_TRUE(waitFor([&] { return fs::is_symlink(environment.drivesFolder() / "K:"); }));
+        const std::set<fs::path> expected = {folder,
+                                             environment.windowsDirectory(),
+                                             environment.storePath(),
+                                             environment.drivesFolder(),
+                                             environment.drivesFolder() / "K:",
+                                             environment.root() / "stderr.txt"};
+        EXPECT_EQ(tree(environment.root()), expected) << letter;
+    }
+}
+
+TEST(RestorerProcess, ACommandThatCannotStartEndsWithStatusOneAndSaysWhy)
+{
+    TempEnvironment environment;
+    environment.writeStore("[Drive]\n0=Z\n[Folder]\n0=/\n");
+    // A copy of the restorer without its stand-ins beside it cannot start the interpreter.
+    const fs::path lonely = environment.root() / "bin" / "sorvboot";
+    fs::create_directories(lonely.parent_path());
+    fs::copy_file(SORVBOOT, lonely);
+    const Outcome outcome = run(lonely, environment.root());
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.standardError.find("command"), std::string::npos) << outcome.standardError;
+    EXPECT_FALSE(fs::exists(environment.drivesFolder() / "Z:"));
+}
