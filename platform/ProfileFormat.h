@@ -7,23 +7,32 @@
 namespace platform {
 
 // The profile (INI) text format, on strings in memory, with the semantics of the
-// Windows profile functions: section and key names compare case-insensitively
-// (ASCII), blanks around names and values are ignored, one pair of matching
-// quotes around a value is dropped, lines starting with ';' are comments, and the
-// first of duplicate sections or keys wins. A UTF-8 byte-order mark is skipped.
+// Windows profile functions. Lines end in LF or CRLF. Section and key names
+// compare case-insensitively (ASCII); blanks (space, tab) around section names,
+// keys and values are ignored, on the lines and in the names a caller passes; one
+// pair of matching quotes (" or ') around a value is dropped. A line whose first
+// non-blank character is ';' is a comment; "[name]" starts a section, whatever
+// follows the ']'; "key=value" splits at the first '='; any other line is ignored,
+// and so are key lines before the first section. Only the first section of a name
+// counts: keys of a later section with the same name are never found. Within it,
+// the first of duplicate keys wins. A UTF-8 byte-order mark at the start is skipped.
 
 // The value of `key` in `section`, whole; nullopt when the section or key is missing.
 std::optional<std::string> findProfileValue(std::string_view text, std::string_view section,
                                             std::string_view key);
 
-// `text` with `key` in `section` set to `value`: an existing value is replaced in
-// place, a new key goes right after the last key line of its section, a new
-// section at the end of the text. Every other byte is kept; new lines use the
-// line end the text already uses (LF in an empty text). A value that would not
-// read back as written is put in double quotes. Returns nullopt, refusing the
-// write, when the section, key or value holds CR, LF or NUL, or the section or
-// key is empty or cannot be expressed (a key holding '=' or starting with '[' or
-// ';', a section holding ']').
+// `text` with `key` in `section` set to `value`, such that findProfileValue then
+// returns exactly `value` for it and everything else reads as before. An existing
+// key's line is rewritten as "key=value" (the caller's key) with its line end
+// kept; a new key goes right after the last key line of its section (or its
+// header); a new section goes at the end of the text. Every other byte is kept.
+// New lines end like the text's first line (LF in a text without a line end); a
+// last line without a line end gets one before anything is added after it. A
+// value with blanks at either end or a matching pair of quotes around it is put
+// in double quotes. Blanks around the section and key are dropped. Returns
+// nullopt, refusing the write, when the section, key or value holds CR, LF or NUL,
+// or the section or key is empty or cannot be read back (a key holding '=' or
+// starting with '[' or ';', a section holding ']').
 std::optional<std::string> setProfileValue(std::string_view text, std::string_view section,
                                            std::string_view key, std::string_view value);
 

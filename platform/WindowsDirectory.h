@@ -5,8 +5,11 @@
 namespace platform {
 
 // The folder that holds the slot store: $SORVANE_WINDIR when set and not empty,
-// else $XDG_CONFIG_HOME/sorvane, else ~/.config/sorvane. Read anew on every call;
-// the folder itself is not created here (the first profile write does that).
+// else $XDG_CONFIG_HOME/sorvane when that variable holds an absolute path, else
+// $HOME/.config/sorvane (the user's home from the password database when HOME is
+// unset or empty). Read anew on every call; the folder itself is not created here
+// (the first profile write does that). Throws platform::Error when no home folder
+// can be found.
 std::filesystem::path windowsDirectory();
 
 } // namespace platform
