@@ -1,34 +1,15 @@
 #include "platform/Drives.h"
 #include "platform/PlatformError.h"
+#include "tests/drives/ControlledDrives.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using platform::DriveTable;
+using testing_support::ControlledDrives;
+using testing_support::CurrentFolder;
 using testing_support::TempEnvironment;
-
-namespace {
-
-// Moves the process into `folder` for as long as it lives.
-class CurrentFolder
-{
-public:
-    explicit CurrentFolder(const std::filesystem::path &folder)
-        : previous_(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(folder);
-    }
-    ~CurrentFolder() { std::filesystem::current_path(previous_); }
-    CurrentFolder(const CurrentFolder &) = delete;
-    CurrentFolder &operator=(const CurrentFolder &) = delete;
-
-private:
-    std::filesystem::path previous_;
-};
-
-} // namespace
 
 TEST(ParseMounts, KeepsTheFilesystemsAUserKeepsFilesOn)
 {
@@ -158,11 +139,9 @@ TEST(ReadyFolderOf, OpensTheCurrentFolderOrReportsTheDriveNotReady)
 TEST(DriveTableSource, ReplacesTheMountedDrivesUntilReset)
 {
     const DriveTable table = {"/", "/media/usb"};
-    const platform::DriveTableSource previous =
-        platform::setDriveTableSource([table] { return table; });
-    EXPECT_FALSE(previous);
-    EXPECT_EQ(platform::drives(), table);
-
-    platform::setDriveTableSource({});
+    {
+        ControlledDrives controlled(table);
+        EXPECT_EQ(platform::drives(), table);
+    }
     EXPECT_EQ(platform::drives(), platform::readMountedDrives());
 }
