@@ -1,5 +1,6 @@
 #include "platform/windowing/DriveListBox.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace windowing {
