@@ -1,0 +1,38 @@
+#!/bin/sh
+# Builds the Debian package with CPack, checks its control fields, unpacks it into
+# a scratch root with dpkg-deb and checks the installed tree there.
+# Usage: deb-package.sh BUILD_DIR SCRATCH_DIR
+set -eu
+build=$1
+scratch=$2
+here=$(dirname "$0")
+
+rm -rf "$scratch"
+mkdir -p "$scratch/root"
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch" >"$scratch/cpack.log"
+set -- "$scratch"/sorvane_*.deb
+[ $# -eq 1 ] && [ -f "$1" ] || {
+    echo "FAIL: cpack made no single sorvane_*.deb" >&2
+    cat "$scratch/cpack.log" >&2
+    exit 1
+}
+deb=$1
+
+field() { dpkg-deb --field "$deb" "$1"; }
+failures=0
+expect() {
+    case $(field "$1") in
+    $2) ;;
+    *) echo "FAIL: $1 is '$(field "$1")', expected $2" >&2 && failures=$((failures + 1)) ;;
+    esac
+}
+expect Package sorvane
+expect Version 1.0.3
+expect Section utils
+expect Depends '*libqt6widgets6*'
+expect Depends '*libc6*'
+expect Depends '*qt6-qpa-plugins*'
+
+dpkg-deb -x "$deb" "$scratch/root"
+"$here/check-installed-tree.sh" "$scratch/root/usr" || failures=$((failures + 1))
+[ $failures -eq 0 ]
