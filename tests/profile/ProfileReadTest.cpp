@@ -1,0 +1,69 @@
+#include "platform/ProfileFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+using platform::findProfileValue;
+
+namespace {
+
+struct ReadCase
+{
+    const char *name;
+    std::string text;
+    std::string section;
+    std::string key;
+    std::optional<std::string> expected;
+};
+
+const std::string LongValue(5000, 'v');
+
+const ReadCase ReadCases[] = {
+    {"lf", "[Drive]\n0=Z\n1=Y\n", "Drive", "1", "Y"},
+    {"crlf", "[Drive]\r\n0=Z\r\n1=Y\r\n", "Drive", "0", "Z"},
+    {"blanks around names and values", "  [ Drive ]\t\n \t0 \t=  Z  y \t\n", "Drive", "0", "Z  y"},
+    {"blanks around the names asked for", "[Drive]\n0=Z\n", " Drive\t", " 0 ", "Z"},
+    {"double quotes dropped", "[Drive]\n0=\"  Z  \"\n", "Drive", "0", "  Z  "},
+    {"single quotes dropped", "[Drive]\n0='Z'\n", "Drive", "0", "Z"},
+    {"quotes inside blanks dropped", "[Drive]\n0=  \"Z\"  \n", "Drive", "0", "Z"},
+    {"only one pair dropped", "[Drive]\n0=\"\"Z\"\"\n", "Drive", "0", "\"Z\""},
+    {"unmatched quotes kept", "[Drive]\n0=\"Z'\n", "Drive", "0", "\"Z'"},
+    {"lone quote kept", "[Drive]\n0=\"\n", "Drive", "0", "\""},
+    {"inner quotes kept", "[Drive]\n0=a\"b\"\n", "Drive", "0", "a\"b\""},
+    {"comment is no key", "[Drive]\n;0=Q\n  ; 1=Q\n", "Drive", "0", std::nullopt},
+    {"comment before key", "[Drive]\n;0=Q\n0=Z\n", "Drive", "0", "Z"},
+    {"section case ignored", "[dRiVe]\n0=Z\n", "DRIVE", "0", "Z"},
+    {"key case ignored", "[Drive]\nLetter=Z\n", "Drive", "lETTER", "Z"},
+    {"first duplicate key wins", "[Drive]\n0=Z\n0=Y\n", "Drive", "0", "Z"},
+    {"first duplicate section wins", "[Drive]\n0=Z\n[drive]\n0=Y\n", "Drive", "0", "Z"},
+    {"key only in a later duplicate section", "[Drive]\n0=Z\n[Folder]\n[Drive]\n1=Y\n", "Drive",
+     "1", std::nullopt},
+    {"junk before the first section", "garbage\n[[\n[Drive]\n0=Z\n", "Drive", "0", "Z"},
+    {"junk line inside a section", "[Drive]\nnot a key\n0=Z\n", "Drive", "0", "Z"},
+    {"key before any section belongs to none", "0=Q\n[Drive]\n", "Drive", "0", std::nullopt},
+    {"key before any section is not in the empty section", "0=Q\n[Drive]\n", "", "0", std::nullopt},
+    {"trailing junk after the bracket", "[Drive] x ; y\n0=Z\n", "Drive", "0", "Z"},
+    {"unclosed bracket is no section", "[Folder]\n0=/a\n[Drive\n1=Z\n", "Drive", "1", std::nullopt},
+    {"no final newline", "[Drive]\n0=Z", "Drive", "0", "Z"},
+    {"no final newline, crlf", "[Drive]\r\n0=Z", "Drive", "0", "Z"},
+    {"byte-order mark skipped", "\xEF\xBB\xBF[Drive]\n0=Z\n", "Drive", "0", "Z"},
+    {"empty value is found", "[Drive]\n0=\n", "Drive", "0", ""},
+    {"value split at the first equals sign", "[Drive]\n0=a=b\n", "Drive", "0", "a=b"},
+    {"inline semicolon is part of the value", "[Drive]\n0=Z ; note\n", "Drive", "0", "Z ; note"},
+    {"non-ascii text compares exactly", "[フォルダ]\nキー=データ\n", "フォルダ", "キー", "データ"},
+    {"very long value whole", "[Folder]\n0=" + LongValue + "\n", "Folder", "0", LongValue},
+    {"missing key", "[Drive]\n0=Z\n", "Drive", "1", std::nullopt},
+    {"missing section", "[Drive]\n0=Z\n", "Folder", "0", std::nullopt},
+    {"empty text", "", "Drive", "0", std::nullopt},
+};
+
+} // namespace
+
+TEST(ProfileRead, FindsValuesAsTheWindowsFunctionsDo)
+{
+    for (const ReadCase &row : ReadCases) {
+        EXPECT_EQ(findProfileValue(row.text, row.section, row.key), row.expected) << row.name;
+    }
+}
