@@ -14,4 +14,10 @@ std::filesystem::path drivesFolder();
 // per-user folder above it, is a link, belongs to another user or is open to others.
 std::filesystem::path ensureDrivesFolder();
 
+// The /tmp case of ensureDrivesFolder for the per-user folder `userFolder`: creates
+// it and its "drives" folder with mode 0700 when missing and returns the latter.
+// Throws platform::Error when either is a link or no folder, belongs to another
+// user or grants any access to group or others.
+std::filesystem::path ensurePrivateDrivesFolder(const std::filesystem::path &userFolder);
+
 } // namespace platform

@@ -1,0 +1,33 @@
+#include "platform/ProgramStart.h"
+
+#include "platform/ProgramResolve.h"
+#include "platform/Spawn.h"
+
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+ProgramStarter &replacedStarter()
+{
+    static ProgramStarter starter;
+    return starter;
+}
+
+} // namespace
+
+void startProgram(std::string_view commandLine, WindowStyle style)
+{
+    if (const ProgramStarter &starter = replacedStarter())
+        starter(commandLine, style);
+    else
+        spawnDetached(resolveCommandLine(commandLine), style);
+}
+
+ProgramStarter setProgramStarter(ProgramStarter starter)
+{
+    return std::exchange(replacedStarter(), std::move(starter));
+}
+
+} // namespace platform

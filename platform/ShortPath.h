@@ -11,4 +11,10 @@ namespace platform {
 // string when the path is empty or does not exist.
 std::string shortPathName(std::string_view path);
 
+// The absolute, lexically normal form of `path`, without a trailing separator.
+// Links are kept as they are, not resolved, so a mapping points at the folder by
+// the name the user chose. Throws std::filesystem::filesystem_error only when the
+// current folder cannot be read.
+std::string absolutePathForm(std::string_view path);
+
 } // namespace platform

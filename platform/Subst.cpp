@@ -1,0 +1,149 @@
+#include "platform/Subst.h"
+
+#include "platform/PlatformError.h"
+#include "platform/ShortPath.h"
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+bool isAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char upperAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool isDrive(const std::string &argument)
+{
+    return argument.size() == 2 && isAsciiLetter(argument[0]) && argument[1] == ':';
+}
+
+bool isUnmapSwitch(const std::string &argument)
+{
+    return argument.size() == 2 && argument[0] == '/' && upperAscii(argument[1]) == 'D';
+}
+
+std::string invalidParameter(const std::string &argument)
+{
+    return "Invalid parameter - " + argument;
+}
+
+std::string incorrectNumber(const std::string &argument)
+{
+    return "Incorrect number of parameters - " + argument;
+}
+
+bool isFolder(const std::string &folder)
+{
+    struct stat status;
+    return !folder.empty() && stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+} // namespace
+
+std::variant<SubstRequest, std::string>
+parseSubstArguments(const std::vector<std::string> &arguments)
+{
+    if (arguments.empty())
+        return SubstRequest{};
+    const std::string &drive = arguments[0];
+    if (!isDrive(drive))
+        return invalidParameter(drive);
+    if (arguments.size() == 1)
+        return incorrectNumber(drive);
+    if (arguments.size() > 2)
+        return incorrectNumber(arguments[2]);
+    SubstRequest request;
+    request.letter = upperAscii(drive[0]);
+    request.drive = drive;
+    if (isUnmapSwitch(arguments[1])) {
+        request.action = SubstRequest::Action::Unmap;
+    } else {
+        request.action = SubstRequest::Action::Map;
+        request.folder = arguments[1];
+    }
+    return request;
+}
+
+std::string driveLinkName(char letter)
+{
+    return std::string(1, upperAscii(letter)) + ":";
+}
+
+std::vector<std::string> listMappings(const std::filesystem::path &drives)
+{
+    std::map<std::string, std::string> mappings;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(drives, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != 2 || name[0] < 'A' || name[0] > 'Z' || name[1] != ':')
+            continue;
+        std::error_code linkError;
+        if (!entry.is_symlink(linkError))
+            continue;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), linkError);
+        if (!linkError)
+            mappings[name] = target.string();
+    }
+    if (error)
+        throw Error("cannot read the drives folder " + drives.string() + ": " + error.message());
+    std::vector<std::string> lines;
+    for (const auto &[name, target] : mappings)
+        lines.push_back(name + "\\: => " + target);
+    return lines;
+}
+
+void mapDrive(const std::filesystem::path &drives, char letter, const std::string &folder)
+{
+    const std::filesystem::path link = drives / driveLinkName(letter);
+    struct stat status;
+    if (lstat(link.c_str(), &status) == 0)
+        throw Error("Drive already SUBSTed");
+    if (!isFolder(folder))
+        throw Error("Path not found - " + folder);
+    // symlink() never replaces: a link made meanwhile by someone else wins.
+    if (symlink(absolutePathForm(folder).c_str(), link.c_str()) != 0) {
+        if (errno == EEXIST)
+            throw Error("Drive already SUBSTed");
+        throw Error("cannot create " + link.string() + ": " + std::strerror(errno));
+    }
+}
+
+void unmapDrive(const std::filesystem::path &drives, char letter, const std::string &drive)
+{
+    const std::filesystem::path link = drives / driveLinkName(letter);
+    struct stat status;
+    if (lstat(link.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+        throw Error(invalidParameter(drive));
+    if (unlink(link.c_str()) != 0)
+        throw Error("cannot remove " + link.string() + ": " + std::strerror(errno));
+}
+
+void runSubst(const SubstRequest &request, const std::filesystem::path &drives, std::ostream &out)
+{
+    switch (request.action) {
+    case SubstRequest::Action::List:
+        for (const std::string &line : listMappings(drives))
+            out << line << '\n';
+        break;
+    case SubstRequest::Action::Map:
+        mapDrive(drives, request.letter, request.folder);
+        break;
+    case SubstRequest::Action::Unmap:
+        unmapDrive(drives, request.letter, request.drive);
+        break;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,56 @@
+// The command interpreter stand-in: "command /c <program> [arguments...]". The
+// command arrives already split into words; it is resolved as startProgram
+// resolves a line and replaces this process. Nothing is interpreted: no pipes,
+// redirections, '&', variables or built-ins, every character is literal.
+
+#include "platform/PlatformError.h"
+#include "platform/ProgramResolve.h"
+#include "platform/SystemLog.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char *const ProgramName = "command";
+const int UsageFailure = 1;
+// As a shell answers a command it cannot find or run.
+const int StartFailure = 127;
+
+bool isRunSwitch(const std::string &argument)
+{
+    return argument == "/c" || argument == "/C";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.empty() || !isRunSwitch(arguments.front())) {
+        platform::reportFailure(ProgramName, "usage: command /c <program> [arguments...]");
+        return UsageFailure;
+    }
+    const std::vector<std::string> words(arguments.begin() + 1, arguments.end());
+    if (words.empty()) {
+        platform::reportFailure(ProgramName, "no command after /c");
+        return UsageFailure;
+    }
+    try {
+        const platform::ResolvedProgram program = platform::resolveProgram(words);
+        std::vector<char *> programArguments;
+        std::vector<std::string> storage = program.arguments;
+        for (std::string &argument : storage)
+            programArguments.push_back(argument.data());
+        programArguments.push_back(nullptr);
+        execv(program.program.c_str(), programArguments.data());
+        platform::reportFailure(ProgramName, "cannot start " + program.program.string() + ": " +
+                                                 std::strerror(errno));
+    } catch (const platform::Error &error) {
+        platform::reportFailure(ProgramName, error.what());
+    }
+    return StartFailure;
+}

@@ -1,0 +1,37 @@
+// The SUBST stand-in: "subst" lists the mappings, "subst X: FOLDER" maps,
+// "subst X: /D" unmaps, each a symbolic link in the drives folder.
+
+#include "platform/Subst.h"
+#include "platform/DrivesFolder.h"
+#include "platform/PlatformError.h"
+#include "platform/SystemLog.h"
+
+#include <iostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace {
+
+const char *const ProgramName = "subst";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const auto parsed =
+        platform::parseSubstArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (const std::string *message = std::get_if<std::string>(&parsed)) {
+        platform::reportFailure(ProgramName, *message);
+        return 1;
+    }
+    try {
+        platform::runSubst(std::get<platform::SubstRequest>(parsed), platform::ensureDrivesFolder(),
+                           std::cout);
+    } catch (const platform::Error &error) {
+        platform::reportFailure(ProgramName, error.what());
+        return 1;
+    }
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+// What a SUBST command line asks for.
+struct SubstRequest
+{
+    enum class Action { List, Map, Unmap };
+    Action action = Action::List;
+    char letter = 0;    // 'A' to 'Z' for Map and Unmap
+    std::string drive;  // the drive argument as given, for messages
+    std::string folder; // Map only: the folder argument as given
+    bool operator==(const SubstRequest &) const = default;
+};
+
+// Reads the arguments of SUBST (without the program name): none lists; a drive
+// (one ASCII letter and a colon, any case) and a folder maps; a drive and "/D"
+// (any case) unmaps. Anything else gives the message SUBST answers with, such as
+// "Invalid parameter - ZZ" or "Incorrect number of parameters - Z:". Pure.
+std::variant<SubstRequest, std::string>
+parseSubstArguments(const std::vector<std::string> &arguments);
+
+// The name of a drive's link in the drives folder: the upper-case letter and a colon.
+std::string driveLinkName(char letter);
+
+// The mappings in `drives`, sorted by letter, one line each as "Z:\: => /target".
+// Only symbolic links named like a drive count. Throws platform::Error when the
+// folder cannot be read.
+std::vector<std::string> listMappings(const std::filesystem::path &drives);
+
+// Maps `letter` to `folder` by a new link in `drives` pointing at the absolute,
+// lexically normal form of `folder`. Never replaces anything. Throws
+// platform::Error with SUBST's message when the drive is already there, the
+// folder is not an existing folder, or the link cannot be made.
+void mapDrive(const std::filesystem::path &drives, char letter, const std::string &folder);
+
+// Removes the link of `letter` from `drives`. Throws platform::Error with SUBST's
+// message "Invalid parameter - <drive>" when there is no such link; anything else
+// of that name is left alone.
+void unmapDrive(const std::filesystem::path &drives, char letter, const std::string &drive);
+
+// Carries out a parsed request on `drives`, writing a listing to `out`. Throws
+// platform::Error as the operations above do.
+void runSubst(const SubstRequest &request, const std::filesystem::path &drives, std::ostream &out);
+
+} // namespace platform
