@@ -1,12 +1,20 @@
 # make run   installs what is missing, builds, starts the manager.
 # make test  installs what is missing, builds, runs every test headless.
+# make test SANITIZE=1   the same in build-sanitize, everything under ASan and UBSan.
+# make fuzz  runs every libFuzzer target for FUZZ_SECONDS on its corpus (clang).
+# make fuzz-replay       replays the committed fuzz corpus once, as CI does.
 # make deb   builds the Debian package $(BUILD)/sorvane_<version>_<arch>.deb.
 # make install PREFIX=/usr/local   installs into PREFIX without a package.
-BUILD ?= build
+SANITIZE ?= 0
+BUILD ?= $(if $(filter 1,$(SANITIZE)),build-sanitize,build)
+CONFIGURE_FLAGS = $(if $(filter 1,$(SANITIZE)),-DSORVANE_SANITIZE=ON)
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = profile command_line registry
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all packages build test run deb install clean
+.PHONY: all packages build test fuzz fuzz-replay run deb install clean
 
 all: build
 
@@ -14,13 +22,35 @@ packages:
 	@tools/install-packages
 
 $(BUILD)/CMakeCache.txt: | packages
-	cmake -S . -B $(BUILD)
+	cmake -S . -B $(BUILD) $(CONFIGURE_FLAGS)
 
 build: packages $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Sanitizer findings end the program with a stack. Leaks are reported too, but
+# not those of Qt's and fontconfig's own caches, which live until exit.
+export UBSAN_OPTIONS ?= print_stacktrace=1
+export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+
+fuzz-replay: build
+	cd $(BUILD) && ctest -L fuzz-replay --output-on-failure -j $(JOBS)
+
+# A working corpus in $(FUZZ_BUILD) collects what the fuzzer finds; the committed
+# one is only read. A crash lands in $(FUZZ_BUILD)/crashes and fails the run.
+fuzz: packages
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DSORVANE_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@mkdir -p $(FUZZ_BUILD)/crashes
+	@for target in $(FUZZ_TARGETS); do \
+	    mkdir -p $(FUZZ_BUILD)/corpus/$$target; \
+	    echo "== fuzz_$$target for $(FUZZ_SECONDS) s"; \
+	    $(FUZZ_BUILD)/bin/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	        -artifact_prefix=$(FUZZ_BUILD)/crashes/$$target- \
+	        $(FUZZ_BUILD)/corpus/$$target fuzz/corpus/$$target || exit 1; \
+	done
 
 run: build
 	$(BUILD)/bin/sorvane
