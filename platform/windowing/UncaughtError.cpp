@@ -1,0 +1,14 @@
+#include "platform/windowing/UncaughtError.h"
+
+#include "platform/windowing/App.h"
+#include "platform/windowing/MessageBox.h"
+
+namespace windowing {
+
+void reportUncaughtError(const std::exception &error)
+{
+    MsgBox(QString::fromUtf8(error.what()), MsgCritical);
+    EndProgram(1);
+}
+
+} // namespace windowing
