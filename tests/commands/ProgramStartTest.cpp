@@ -1,0 +1,280 @@
+#include "platform/ProgramStart.h"
+#include "platform/CommandLine.h"
+#include "platform/PlatformError.h"
+#include "platform/ShortPath.h"
+#include "platform/StandIns.h"
+
+#include "tests/commands/RunProgram.h"
+#include "tests/commands/ScopedVariable.h"
+#include "tests/support/TempEnvironment.h"
+#include "tests/support/WaitFor.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using platform::startProgram;
+using platform::WindowStyle;
+using testing_support::readFile;
+using testing_support::TempEnvironment;
+using testing_support::waitFor;
+using testing_support::writeFile;
+
+namespace {
+
+// True when the caller has no child left to reap: a started program never
+// becomes a zombie of the one that started it.
+bool noChildLeft()
+{
+    return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+void makeExecutable(const fs::path &file, const std::string &text)
+{
+    writeFile(file, text);
+    fs::permissions(file, fs::perms::owner_all);
+}
+
+// The temporary environment as the current folder, so that anything a command
+// created by accident would land inside it.
+class ProgramStart : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previousFolder_ = fs::current_path();
+        fs::create_directories(root() / "current");
+        fs::current_path(root() / "current");
+    }
+    void TearDown() override { fs::current_path(previousFolder_); }
+
+    const fs::path &root() const { return environment_.root(); }
+    fs::path drives() const { return environment_.drivesFolder(); }
+
+private:
+    TempEnvironment environment_;
+    fs::path previousFolder_;
+};
+
+std::vector<fs::path> withPath(std::vector<fs::path> paths, const fs::path &path)
+{
+    paths.push_back(path);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+} // namespace
+
+TEST_F(ProgramStart, MappingCommandMapsExactlyTheFolderWhateverItsName)
+{
+    const std::vector<std::string> names = {
+        "plain",          "with blank",    "q\"uo\"te",       "semi;colon",  "amp & ersand",
+        "$(touch pwned)", "`touch pwned`", "-leading dash",   "back\\slash", "trailing\\",
+        "back\\\"quote",  "tab\there",     "日本語 フォルダ", "*",           "' quote",
+    };
+    fs::create_directories(drives());
+    for (const std::string &name : names) {
+        const fs::path folder = root() / name;
+        fs::create_directory(folder);
+        const auto before = commands_testing::tree(root());
+
+        startProgram("command.com /c SUBST Z: " + platform::shortPathName(folder.string()),
+                     WindowStyle::Hidden);
+        EXPECT_TRUE(noChildLeft()) << name;
+        ASSERT_TRUE(waitFor([&] { return fs::is_symlink(drives() / "Z:"); })) << name;
+        EXPECT_EQ(fs::read_symlink(drives() / "Z:"), folder) << name;
+        EXPECT_EQ(commands_testing::tree(root()), withPath(before, drives() / "Z:")) << name;
+
+        startProgram("SUBST Z: /D", WindowStyle::Hidden);
+        EXPECT_TRUE(noChildLeft()) << name;
+        ASSERT_TRUE(waitFor([&] { return !fs::exists(fs::symlink_status(drives() / "Z:")); }))
+            << name;
+        EXPECT_EQ(commands_testing::tree(root()), before) << name;
+    }
+}
+
+TEST_F(ProgramStart, LettersThatAreNotOneLetterCreateNothing)
+{
+    const fs::path folder = root() / "data";
+    fs::create_directory(folder);
+    fs::create_directories(drives());
+    const fs::path scratch = root() / "scratch";
+    fs::create_directory(scratch);
+    const auto before = commands_testing::tree(root());
+    for (const std::string letter : {"../x", "ZZ", "", "Z:", "-h", "&", "Z: & touch pwned"}) {
+        // The words that startProgram hands to the command interpreter, run to the end.
+        const std::vector<std::string> words = platform::splitCommandLine(
+            "/c SUBST " + letter + ": " + platform::shortPathName(folder.string()));
+        const commands_testing::Finished finished =
+            commands_testing::runProgram(platform::standInPath("command"), words, scratch);
+        EXPECT_NE(finished.status, 0) << letter;
+        EXPECT_NE(finished.errors.find("subst: "), std::string::npos) << letter;
+        EXPECT_EQ(commands_testing::tree(root()), before) << letter;
+    }
+}
+
+TEST_F(ProgramStart, CommandInterpreterRefusesWhatItCannotRun)
+{
+    const fs::path scratch = root() / "scratch";
+    fs::create_directory(scratch);
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no switch", {}, 1, "command: usage"},
+        {"no /c", {"SUBST"}, 1, "command: usage"},
+        {"no command", {"/C"}, 1, "command: no command"},
+        {"unknown program", {"/c", "no-such-program"}, 127, "no-such-program"},
+        {"pipe is a word", {"/c", "|", "x"}, 127, "\"|\""},
+    };
+    for (const Case &c : cases) {
+        const commands_testing::Finished finished =
+            commands_testing::runProgram(platform::standInPath("command"), c.arguments, scratch);
+        EXPECT_EQ(finished.status, c.status) << c.name;
+        EXPECT_NE(finished.errors.find(c.message), std::string::npos) << c.name << finished.errors;
+    }
+}
+
+// The program writes down its session, standard streams, signal state and
+// whether a descriptor of the caller reached it.
+TEST_F(ProgramStart, ProgramRunsInASessionOfItsOwnWithCleanState)
+{
+    const fs::path folder = root() / "my programs";
+    fs::create_directory(folder);
+    const fs::path program = folder / "report";
+    // The streams are read before the report's own redirection replaces them.
+    makeExecutable(program, "#!/bin/sh\n"
+                            "streams=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                            "{ echo $$; cut -d' ' -f6 /proc/$$/stat; echo \"$streams\";"
+                            " grep -E '^Sig(Blk|Ign)' /proc/$$/status;"
+                            " test -e /proc/$$/fd/57 && echo leaked || echo closed;"
+                            " } > \"$0.tmp\"; mv \"$0.tmp\" \"$0.out\"\n");
+    const int leaked = dup2(open("/dev/null", O_RDONLY), 57);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    const auto previousHandler = signal(SIGUSR2, SIG_IGN);
+
+    startProgram(program.string(), WindowStyle::Hidden);
+
+    sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
+    signal(SIGUSR2, previousHandler);
+    close(leaked);
+    EXPECT_TRUE(noChildLeft());
+    const fs::path out = program.string() + ".out";
+    ASSERT_TRUE(waitFor([&] { return fs::exists(out); }));
+    std::istringstream report(readFile(out));
+    std::string pid, session, in, output, errors, sigBlk, sigIgn, descriptor;
+    report >> pid >> session >> in >> output >> errors;
+    std::getline(report >> std::ws, sigBlk);
+    std::getline(report, sigIgn);
+    report >> descriptor;
+    EXPECT_EQ(session, pid);
+    EXPECT_EQ(in, "/dev/null");
+    EXPECT_EQ(output, "/dev/null");
+    EXPECT_EQ(errors, "/dev/null");
+    EXPECT_EQ(sigBlk, "SigBlk:\t0000000000000000");
+    // Signals 32 and 33 belong to the C library's threads; it keeps them to itself.
+    const unsigned long long libraryOwn = 3ull << 31;
+    ASSERT_EQ(sigIgn.rfind("SigIgn:\t", 0), 0u) << sigIgn;
+    EXPECT_EQ(std::stoull(sigIgn.substr(8), nullptr, 16) & ~libraryOwn, 0u) << sigIgn;
+    EXPECT_EQ(descriptor, "closed");
+}
+
+TEST_F(ProgramStart, NormalStyleKeepsTheCallersOutput)
+{
+    const fs::path program = root() / "report";
+    makeExecutable(program,
+                   "#!/bin/sh\n"
+                   "streams=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                   "{ echo \"$streams\"; echo \"$1\"; } > \"$0.tmp\"; mv \"$0.tmp\" \"$0.out\"\n");
+    const fs::path output = root() / "caller-output";
+    const int saved = dup(STDOUT_FILENO);
+    const int file = open(output.c_str(), O_WRONLY | O_CREAT, 0600);
+    dup2(file, STDOUT_FILENO);
+    close(file);
+
+    startProgram(platform::quoteArgument(program.string()) + " \"an argument\"",
+                 WindowStyle::Normal);
+
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    const fs::path out = program.string() + ".out";
+    ASSERT_TRUE(waitFor([&] { return fs::exists(out); }));
+    std::istringstream report(readFile(out));
+    std::string in, stdoutTarget, stderrTarget, argument;
+    std::getline(report, in);
+    std::getline(report, stdoutTarget);
+    std::getline(report, stderrTarget);
+    std::getline(report, argument);
+    EXPECT_EQ(in, "/dev/null");
+    EXPECT_EQ(stdoutTarget, output.string());
+    EXPECT_EQ(argument, "an argument");
+}
+
+TEST_F(ProgramStart, ExplorerOpensTheDrivesFolderInTheFileManager)
+{
+    const fs::path bin = root() / "bin";
+    fs::create_directory(bin);
+    makeExecutable(bin / "xdg-open",
+                   "#!/bin/sh\necho \"$@\" > \"$0.tmp\"; mv \"$0.tmp\" \"$0.out\"\n");
+    const commands_testing::ScopedVariable path("PATH", bin.string() + ":/usr/bin:/bin");
+
+    startProgram("explorer.exe", WindowStyle::Normal);
+
+    ASSERT_TRUE(waitFor([&] { return fs::exists(bin / "xdg-open.out"); }));
+    EXPECT_EQ(readFile(bin / "xdg-open.out"), drives().string() + "\n");
+    EXPECT_TRUE(fs::is_directory(drives()));
+    EXPECT_TRUE(noChildLeft());
+}
+
+TEST_F(ProgramStart, AFailedStartIsReported)
+{
+    const fs::path garbage = root() / "not a program";
+    makeExecutable(garbage, std::string("\x7f"
+                                        "ELF garbage",
+                                        12));
+    struct Case
+    {
+        const char *name;
+        std::string line;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"unknown program", "no-such-program /x", "no-such-program"},
+        {"empty line", "", "empty"},
+        {"not an executable format", garbage.string(), "Exec format error"},
+    };
+    for (const Case &c : cases) {
+        try {
+            startProgram(c.line, WindowStyle::Hidden);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const platform::Error &error) {
+            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos)
+                << c.name << ": " << error.what();
+        }
+        EXPECT_TRUE(noChildLeft()) << c.name;
+    }
+}
+
+TEST(ProgramStarter, ReplacesTheStartUntilPutBack)
+{
+    std::vector<std::string> lines;
+    const platform::ProgramStarter real = platform::setProgramStarter(
+        [&](std::string_view line, WindowStyle) { lines.emplace_back(line); });
+    EXPECT_FALSE(real) << "the real start is the empty function";
+    startProgram("no-such-program", WindowStyle::Normal);
+    EXPECT_EQ(lines, std::vector<std::string>{"no-such-program"});
+    EXPECT_TRUE(platform::setProgramStarter({}));
+    EXPECT_THROW(startProgram("no-such-program", WindowStyle::Normal), platform::Error);
+}

@@ -1,0 +1,58 @@
+#include "tests/commands/RunProgram.h"
+
+#include "tests/support/TempEnvironment.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+
+extern char **environ;
+
+namespace commands_testing {
+
+Finished runProgram(const std::filesystem::path &program, const std::vector<std::string> &arguments,
+                    const std::filesystem::path &scratch)
+{
+    const std::filesystem::path output = scratch / "stdout.txt";
+    const std::filesystem::path errors = scratch / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    std::vector<std::string> words{program.string()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int result = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0)
+        throw std::runtime_error("cannot run " + program.string());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Finished finished;
+    finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    finished.output = testing_support::readFile(output);
+    finished.errors = testing_support::readFile(errors);
+    std::filesystem::remove(output);
+    std::filesystem::remove(errors);
+    return finished;
+}
+
+std::vector<std::filesystem::path> tree(const std::filesystem::path &root)
+{
+    std::vector<std::filesystem::path> paths;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(root))
+        paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+} // namespace commands_testing

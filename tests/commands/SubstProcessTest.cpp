@@ -1,0 +1,136 @@
+#include "platform/StandIns.h"
+
+#include "tests/commands/RunProgram.h"
+#include "tests/commands/ScopedVariable.h"
+#include "tests/support/TempEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using commands_testing::Finished;
+using commands_testing::runProgram;
+using commands_testing::tree;
+using testing_support::TempEnvironment;
+
+namespace {
+
+class SubstProcess : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(drives());
+        fs::create_directories(scratch());
+        fs::create_directories(folder());
+    }
+
+    Finished subst(const std::vector<std::string> &arguments) const
+    {
+        return runProgram(platform::standInPath("subst"), arguments, scratch());
+    }
+
+    fs::path drives() const { return environment_.drivesFolder(); }
+    fs::path scratch() const { return environment_.root() / "scratch"; }
+    fs::path folder() const { return environment_.root() / "data"; }
+    const fs::path &root() const { return environment_.root(); }
+
+private:
+    TempEnvironment environment_;
+};
+
+} // namespace
+
+TEST_F(SubstProcess, MapsListsAndUnmaps)
+{
+    fs::create_directories(root() / "b folder");
+    EXPECT_EQ(subst({"z:", folder().string() + "/"}).status, 0);
+    EXPECT_EQ(subst({"B:", (root() / "scratch" / ".." / "b folder").string()}).status, 0);
+    EXPECT_EQ(fs::read_symlink(drives() / "Z:"), folder());
+    EXPECT_EQ(fs::read_symlink(drives() / "B:"), root() / "b folder");
+
+    // Things in the folder that are not our links are not listed.
+    testing_support::writeFile(drives() / "C:", "");
+    fs::create_symlink(folder(), drives() / "notes");
+    fs::create_symlink(folder(), drives() / "d:");
+    const Finished listing = subst({});
+    EXPECT_EQ(listing.status, 0);
+    EXPECT_EQ(listing.output, "B:\\: => " + (root() / "b folder").string() + "\nZ:\\: => " +
+                                  folder().string() + "\n");
+
+    EXPECT_EQ(subst({"Z:", "/d"}).status, 0);
+    EXPECT_FALSE(fs::is_symlink(drives() / "Z:"));
+    EXPECT_TRUE(fs::is_directory(folder())) << "only the link goes";
+}
+
+TEST_F(SubstProcess, RefusesWithTheOriginalsMessages)
+{
+    testing_support::writeFile(root() / "file.txt", "");
+    fs::create_symlink(folder(), drives() / "Y:");
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"bad drive", {"ZZ", folder().string()}, "subst: Invalid parameter - ZZ\n"},
+        {"relative path as drive",
+         {"../x:", folder().string()},
+         "subst: Invalid parameter - ../x:\n"},
+        {"drive alone", {"Z:"}, "subst: Incorrect number of parameters - Z:\n"},
+        {"too many", {"Z:", "/a", "b"}, "subst: Incorrect number of parameters - b\n"},
+        {"already mapped", {"y:", folder().string()}, "subst: Drive already SUBSTed\n"},
+        {"missing folder",
+         {"Z:", (root() / "missing").string()},
+         "subst: Path not found - " + (root() / "missing").string() + "\n"},
+        {"file, not folder",
+         {"Z:", (root() / "file.txt").string()},
+         "subst: Path not found - " + (root() / "file.txt").string() + "\n"},
+        {"empty folder", {"Z:", ""}, "subst: Path not found - \n"},
+        {"unmap an unmapped drive", {"X:", "/D"}, "subst: Invalid parameter - X:\n"},
+    };
+    const auto before = tree(root());
+    for (const Case &c : cases) {
+        const Finished finished = subst(c.arguments);
+        EXPECT_NE(finished.status, 0) << c.name;
+        EXPECT_EQ(finished.errors, c.message) << c.name;
+        EXPECT_EQ(tree(root()), before) << c.name;
+    }
+}
+
+TEST_F(SubstProcess, NeverRemovesWhatIsNotALink)
+{
+    testing_support::writeFile(drives() / "X:", "keep");
+    fs::create_directory(drives() / "W:");
+    for (const char *drive : {"X:", "W:"}) {
+        EXPECT_NE(subst({drive, "/D"}).status, 0) << drive;
+        EXPECT_NE(subst({drive, folder().string()}).status, 0) << drive;
+    }
+    EXPECT_EQ(testing_support::readFile(drives() / "X:"), "keep");
+    EXPECT_TRUE(fs::is_directory(drives() / "W:"));
+}
+
+TEST_F(SubstProcess, ADanglingLinkStillHoldsItsDrive)
+{
+    fs::create_symlink(root() / "gone", drives() / "Q:");
+    EXPECT_NE(subst({"Q:", folder().string()}).status, 0);
+    EXPECT_EQ(subst({"Q:", "/D"}).status, 0);
+    EXPECT_FALSE(fs::is_symlink(drives() / "Q:"));
+}
+
+TEST_F(SubstProcess, RefusesAnUnsafeDrivesFolder)
+{
+    const fs::path user = "/tmp/sorvane-" + std::to_string(getuid());
+    if (fs::exists(fs::symlink_status(user)))
+        GTEST_SKIP() << user << " is in use";
+    const commands_testing::ScopedVariable drives("SORVANE_DRIVES", std::nullopt);
+    const commands_testing::ScopedVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
+    fs::create_directory(user);
+    fs::permissions(user, fs::perms::all);
+    const Finished finished = subst({"Z:", folder().string()});
+    EXPECT_NE(finished.status, 0);
+    EXPECT_NE(finished.errors.find(user.string()), std::string::npos) << finished.errors;
+    EXPECT_FALSE(fs::exists(user / "drives"));
+    fs::remove_all(user);
+}
