@@ -1,0 +1,89 @@
+#include "manager/Form2.h"
+
+#include "manager/Module1.h"
+#include "platform/windowing/DirListBox.h"
+#include "platform/windowing/DriveListBox.h"
+#include "platform/windowing/MessageBox.h"
+#include "platform/windowing/Screen.h"
+#include "platform/windowing/Twips.h"
+
+#include <QPushButton>
+#include <exception>
+
+using windowing::rectFromTwips;
+
+namespace {
+
+constexpr int ClientWidth = 2415;
+constexpr int ClientHeight = 3480;
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect rect)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(rect);
+    // No default button: Enter on a list must not press one.
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+Form2::Form2()
+    : Dir1(new windowing::DirListBox(this)), Drive1(new windowing::DriveListBox(this)),
+      Command1(makeButton(this, "Command1", QStringLiteral("キャンセル"),
+                          rectFromTwips(1200, 2760, 1095, 495))),
+      Command2(
+          makeButton(this, "Command2", QStringLiteral("OK"), rectFromTwips(120, 2760, 975, 495)))
+{
+    setObjectName("Form2");
+    setWindowTitle(QStringLiteral("フォルダの選択"));
+    // A fixed dialog frame with a close box alone, no icon, no taskbar button.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(windowing::pixelsFromTwips(ClientWidth), windowing::pixelsFromTwips(ClientHeight));
+
+    Dir1->setObjectName("Dir1");
+    Dir1->setGeometry(rectFromTwips(120, 600, 2175, 1980));
+    Drive1->setObjectName("Drive1");
+    Drive1->setGeometry(rectFromTwips(120, 120, 2175, 300));
+
+    setTabOrder(Dir1, Drive1);
+    setTabOrder(Drive1, Command1);
+    setTabOrder(Command1, Command2);
+
+    connect(Drive1, &windowing::DriveListBox::Change, this, &Form2::Drive1_Change);
+    connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
+}
+
+void Form2::Form_Load()
+{
+    setTop(windowing::ScreenHeight() / 2 - Height() / 2);
+    setLeft(windowing::ScreenWidth() / 2 - Width() / 2);
+}
+
+void Form2::Drive1_Change()
+{
+    // Whatever fails in following the drive counts as the drive not being ready.
+    try {
+        Dir1->setPath(Drive1->Drive());
+    } catch (const std::exception &) {
+        windowing::MsgBox(QStringLiteral("指定したドライブの準備ができていません。"),
+                          windowing::MsgCritical);
+        // Puts the drive list back on the open folder's drive; that change runs
+        // this handler once more, nested, for the drive put back.
+        Drive1->setDrive(Dir1->Path());
+    }
+}
+
+void Form2::Command1_Click()
+{
+    Unload();
+}
+
+void Form2::Command2_Click()
+{
+    Module1::SelectedFolder = Dir1->Path();
+    Unload();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/windowing/Form.h"
+
+#include <QString>
+#include <cstdint>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+
+namespace windowing {
+class ListBox;
+}
+
+// The main window: the slot list, the three buttons beside it and the menu bar.
+// It lives until the program ends: every way of closing it asks the exit question,
+// and OK ends the program.
+//
+// The client area below the menu bar is held at 6000 x 2985 twips. Qt's menu bar
+// and the desktop's frame are not the sizes the window was designed with, so the
+// area the controls sit in is held, not the outer size.
+class Form3 : public windowing::Form
+{
+    Q_OBJECT
+
+public:
+    // Builds the window; nothing is read until it is shown (Form_Load).
+    Form3();
+
+    // The row of an unset slot: the slot number, two blanks, 未設定.
+    static QString UnsetLabel(std::int16_t slot);
+
+    // Rebuilds the slot list whole from the slot store: ten rows, row n showing
+    // slot n. Afterwards no row is selected; the focus stays where it was.
+    void ListRenewal();
+
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void mnuexplorer_Click();
+    void mnuend_Click();
+    void mnuabout_Click();
+
+protected:
+    void Form_Load() override;
+    void Form_Unload(std::int16_t &Cancel) override;
+    void Form_Resize();
+
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildMenu();
+    void buildControls(QWidget *clientArea);
+    float menuBarHeight() const;
+
+    QMenuBar *menuBar_;
+    QMenu *mnufile;
+    QAction *mnuexplorer;
+    QAction *bar1;
+    QAction *mnuend;
+    QMenu *mnuhelp;
+    QAction *mnuhelp1;
+    QAction *bar3;
+    QAction *mnuabout;
+
+    windowing::ListBox *List1;
+    QPushButton *Command1;
+    QPushButton *Command2;
+    QPushButton *Command3;
+    QLabel *Label1;
+};
