@@ -1,212 +1,10 @@
 #include "platform/ProfileFile.h"
 
-#include "platform/PlatformError.h"
+#include "platform/FileContent.h"
 #include "platform/ProfileFormat.h"
 #include "platform/WindowsDirectory.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <iostream>
-#include <optional>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utility>
-
 namespace platform {
-
-namespace {
-
-std::string failure(std::string_view what, const std::filesystem::path &path)
-{
-    return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
-}
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes now, so that a failing close (a delayed write error) is seen.
-    int close() { return ::close(std::exchange(fd_, -1)); }
-
-private:
-    int fd_;
-};
-
-struct FileContent
-{
-    std::string text;
-    std::optional<mode_t> mode; // nullopt when the file does not exist
-};
-
-// The bytes and the mode of `path`; an empty text and no mode when it does not
-// exist. Throws Error when it exists but cannot be read.
-FileContent readContent(const std::filesystem::path &path)
-{
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid()) {
-        if (errno == ENOENT)
-            return {};
-        throw Error(failure("cannot open", path));
-    }
-    struct stat status
-    {};
-    if (::fstat(file.get(), &status) != 0)
-        throw Error(failure("cannot examine", path));
-    FileContent content{{}, status.st_mode & 07777};
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count == 0)
-            return content;
-        if (count < 0 && errno != EINTR)
-            throw Error(failure("cannot read", path));
-        if (count > 0)
-            content.text.append(buffer, static_cast<std::size_t>(count));
-    }
-}
-
-void writeAll(int fd, std::string_view text, const std::filesystem::path &path)
-{
-    while (!text.empty()) {
-        const ssize_t count = ::write(fd, text.data(), text.size());
-        if (count < 0 && errno != EINTR)
-            throw Error(failure("cannot write", path));
-        if (count > 0)
-            text.remove_prefix(static_cast<std::size_t>(count));
-    }
-}
-
-// A store that is a symbolic link is changed where the link points, as a user
-// who linked it (into a synced folder, say) expects; replacing the link itself
-// with a plain file would silently cut that tie.
-std::filesystem::path writeTarget(const std::filesystem::path &path)
-{
-    std::error_code error;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
-        return path;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-    if (error)
-        throw Error("cannot follow the link " + path.string() + ": " + error.message());
-    return target;
-}
-
-// Holds an exclusive advisory lock on "<store>.lock" beside the store for as long
-// as it lives. The store itself is not locked because it is replaced by rename on
-// every write; flock rather than fcntl so that two threads of one process also
-// exclude each other.
-class WriterLock
-{
-public:
-    explicit WriterLock(const std::filesystem::path &store)
-        : path_(store.string() + ".lock"),
-          file_(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        if (!file_.valid())
-            throw Error(failure("cannot open the lock file", path_));
-        while (::flock(file_.get(), LOCK_EX) != 0) {
-            if (errno != EINTR)
-                throw Error(failure("cannot lock", path_));
-        }
-    }
-
-private:
-    std::filesystem::path path_;
-    Descriptor file_;
-};
-
-// A temporary file beside the store, removed again unless it was renamed.
-class TemporaryFile
-{
-public:
-    explicit TemporaryFile(const std::filesystem::path &store)
-        : path_(makePattern(store)), file_(::mkstemp(path_.data()))
-    {
-        if (!file_.valid())
-            throw Error(failure("cannot create a temporary file beside", store));
-    }
-    ~TemporaryFile()
-    {
-        if (!renamed_)
-            ::unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile &) = delete;
-    TemporaryFile &operator=(const TemporaryFile &) = delete;
-
-    void write(std::string_view text, std::optional<mode_t> mode)
-    {
-        writeAll(file_.get(), text, path_);
-        if (mode && ::fchmod(file_.get(), *mode) != 0)
-            throw Error(failure("cannot set the mode of", path_));
-        if (::fsync(file_.get()) != 0)
-            throw Error(failure("cannot flush", path_));
-        if (file_.close() != 0)
-            throw Error(failure("cannot close", path_));
-    }
-
-    void renameTo(const std::filesystem::path &store)
-    {
-        if (::rename(path_.c_str(), store.c_str()) != 0)
-            throw Error(failure("cannot replace", store));
-        renamed_ = true;
-    }
-
-private:
-    static std::string makePattern(const std::filesystem::path &store)
-    {
-        return store.string() + ".XXXXXX";
-    }
-
-    std::string path_;
-    Descriptor file_;
-    bool renamed_ = false;
-};
-
-void flushFolder(const std::filesystem::path &folder)
-{
-    Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!directory.valid() || ::fsync(directory.get()) != 0)
-        throw Error(failure("cannot flush the folder", folder));
-}
-
-// The write itself. False when the text is refused; throws Error when a step of
-// the file system fails. A failure before the rename leaves the store as it was;
-// only flushing the folder comes after it.
-bool writeProfile(std::string_view section, std::string_view key, std::string_view value,
-                  const std::filesystem::path &path)
-{
-    const std::filesystem::path target = writeTarget(path);
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        throw Error("cannot create the folder " + folder.string() + ": " + error.message());
-
-    const WriterLock lock(target);
-    const FileContent current = readContent(target);
-    const std::optional<std::string> text = setProfileValue(current.text, section, key, value);
-    if (!text)
-        return false;
-    TemporaryFile temporary(target);
-    temporary.write(*text, current.mode);
-    temporary.renameTo(target);
-    flushFolder(folder);
-    return true;
-}
-
-} // namespace
 
 std::filesystem::path profilePath(std::string_view fileName)
 {
@@ -219,24 +17,12 @@ std::string getPrivateProfileString(std::string_view section, std::string_view k
                                     std::string_view defaultValue, std::string_view fileName)
 {
     try {
-        const FileContent content = readContent(profilePath(fileName));
+        const detail::FileContent content = detail::readContent(profilePath(fileName));
         return findProfileValue(content.text, section, key).value_or(std::string(defaultValue));
     } catch (const std::exception &) {
         // An unreadable store reads like a missing one, as the Windows function
         // returns its default; the next write reports what is wrong with it.
         return std::string(defaultValue);
-    }
-}
-
-bool writePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, std::string_view fileName)
-{
-    try {
-        return writeProfile(section, key, value, profilePath(fileName));
-    } catch (const std::exception &error) {
-        // Callers only see the flag; the reason goes where a user can find it.
-        std::cerr << "sorvane: " << error.what() << '\n';
-        return false;
     }
 }
 
