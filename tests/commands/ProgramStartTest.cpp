@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -144,20 +145,33 @@ TEST_F(ProgramStart, CommandInterpreterRefusesWhatItCannotRun)
     }
 }
 
-// The program writes down its session, standard streams, signal state and
-// whether a descriptor of the caller reached it.
+// The pid of the process running `program`, 0 while there is none.
+pid_t runningCopyOf(const fs::path &program)
+{
+    for (const auto &entry : fs::directory_iterator("/proc")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path() / "exe", error) == program)
+            return std::stoi(entry.path().filename().string());
+    }
+    return 0;
+}
+
+std::string statusLine(pid_t pid, const std::string &field)
+{
+    std::istringstream status(readFile("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":\t", 0) == 0)
+            return line.substr(field.size() + 2);
+    return "";
+}
+
+// A copy of sleep, watched from outside while it runs, so no shell of its own
+// can hide what it was given.
 TEST_F(ProgramStart, ProgramRunsInASessionOfItsOwnWithCleanState)
 {
-    const fs::path folder = root() / "my programs";
-    fs::create_directory(folder);
-    const fs::path program = folder / "report";
-    // The streams are read before the report's own redirection replaces them.
-    makeExecutable(program, "#!/bin/sh\n"
-                            "streams=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
-                            "{ echo $$; cut -d' ' -f6 /proc/$$/stat; echo \"$streams\";"
-                            " grep -E '^Sig(Blk|Ign)' /proc/$$/status;"
-                            " test -e /proc/$$/fd/57 && echo leaked || echo closed;"
-                            " } > \"$0.tmp\"; mv \"$0.tmp\" \"$0.out\"\n");
+    const fs::path program = root() / "my programs" / "sleeper";
+    fs::create_directory(program.parent_path());
+    fs::copy_file("/bin/sleep", program);
     const int leaked = dup2(open("/dev/null", O_RDONLY), 57);
     sigset_t blocked;
     sigemptyset(&blocked);
@@ -165,30 +179,25 @@ TEST_F(ProgramStart, ProgramRunsInASessionOfItsOwnWithCleanState)
     sigprocmask(SIG_BLOCK, &blocked, nullptr);
     const auto previousHandler = signal(SIGUSR2, SIG_IGN);
 
-    startProgram(program.string(), WindowStyle::Hidden);
+    startProgram(platform::quoteArgument(program.string()) + " 60", WindowStyle::Hidden);
 
     sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
     signal(SIGUSR2, previousHandler);
     close(leaked);
     EXPECT_TRUE(noChildLeft());
-    const fs::path out = program.string() + ".out";
-    ASSERT_TRUE(waitFor([&] { return fs::exists(out); }));
-    std::istringstream report(readFile(out));
-    std::string pid, session, in, output, errors, sigBlk, sigIgn, descriptor;
-    report >> pid >> session >> in >> output >> errors;
-    std::getline(report >> std::ws, sigBlk);
-    std::getline(report, sigIgn);
-    report >> descriptor;
-    EXPECT_EQ(session, pid);
-    EXPECT_EQ(in, "/dev/null");
-    EXPECT_EQ(output, "/dev/null");
-    EXPECT_EQ(errors, "/dev/null");
-    EXPECT_EQ(sigBlk, "SigBlk:\t0000000000000000");
+    pid_t pid = 0;
+    ASSERT_TRUE(waitFor([&] { return (pid = runningCopyOf(program)) != 0; }));
+    const fs::path proc = "/proc/" + std::to_string(pid);
+    EXPECT_EQ(getsid(pid), pid);
+    EXPECT_NE(getsid(pid), getsid(0));
+    for (const char *stream : {"0", "1", "2"})
+        EXPECT_EQ(fs::read_symlink(proc / "fd" / stream), "/dev/null") << stream;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(proc / "fd" / "57")));
+    EXPECT_EQ(statusLine(pid, "SigBlk"), "0000000000000000");
     // Signals 32 and 33 belong to the C library's threads; it keeps them to itself.
     const unsigned long long libraryOwn = 3ull << 31;
-    ASSERT_EQ(sigIgn.rfind("SigIgn:\t", 0), 0u) << sigIgn;
-    EXPECT_EQ(std::stoull(sigIgn.substr(8), nullptr, 16) & ~libraryOwn, 0u) << sigIgn;
-    EXPECT_EQ(descriptor, "closed");
+    EXPECT_EQ(std::stoull(statusLine(pid, "SigIgn"), nullptr, 16) & ~libraryOwn, 0u);
+    kill(pid, SIGKILL);
 }
 
 TEST_F(ProgramStart, NormalStyleKeepsTheCallersOutput)
@@ -277,4 +286,21 @@ TEST(ProgramStarter, ReplacesTheStartUntilPutBack)
     EXPECT_EQ(lines, std::vector<std::string>{"no-such-program"});
     EXPECT_TRUE(platform::setProgramStarter({}));
     EXPECT_THROW(startProgram("no-such-program", WindowStyle::Normal), platform::Error);
+}
+
+// shortPathName turns "/D" into a form that SUBST cannot take for its unmap switch.
+TEST_F(ProgramStart, RootFolderNamedDIsMappedNotUnmapped)
+{
+    const fs::path folder = "/D";
+    const bool made = fs::create_directory(folder);
+    if (!made && !fs::is_directory(folder))
+        GTEST_SKIP() << "cannot create " << folder;
+    fs::create_directories(drives());
+    startProgram("command.com /c SUBST Z: " + platform::shortPathName(folder.string()),
+                 WindowStyle::Hidden);
+    const bool mapped = waitFor([&] { return fs::is_symlink(drives() / "Z:"); });
+    if (made)
+        fs::remove(folder);
+    ASSERT_TRUE(mapped);
+    EXPECT_EQ(fs::read_symlink(drives() / "Z:"), folder);
 }
