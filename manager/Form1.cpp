@@ -2,6 +2,7 @@
 
 #include "manager/Form2.h"
 #include "manager/Module1.h"
+#include "manager/ProgramIcon.h"
 #include "platform/windowing/MessageBox.h"
 #include "platform/windowing/Twips.h"
 #include "store/Module1.h"
@@ -76,6 +77,7 @@ Form1::Form1()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(windowing::pixelsFromTwips(ClientWidth), windowing::pixelsFromTwips(ClientHeight));
+    setWindowIcon(ProgramIcon());
     setStartUpPosition(windowing::StartUpPosition::CenterScreen);
 
     // A path longer than the label shows as far as it fits, on one line.

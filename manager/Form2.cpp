@@ -7,6 +7,7 @@
 #include "platform/windowing/Screen.h"
 #include "platform/windowing/Twips.h"
 
+#include <QPixmap>
 #include <QPushButton>
 #include <exception>
 
@@ -42,6 +43,10 @@ Form2::Form2()
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(windowing::pixelsFromTwips(ClientWidth), windowing::pixelsFromTwips(ClientHeight));
+    // A blank picture, so that no icon of the application shows in its place.
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    setWindowIcon(QIcon(blank));
 
     Dir1->setObjectName("Dir1");
     Dir1->setGeometry(rectFromTwips(120, 600, 2175, 1980));
