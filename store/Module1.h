@@ -17,8 +17,8 @@ inline constexpr std::int16_t SlotCount = 10;
 // The key of a slot in both sections: its number as decimal digits.
 std::string SlotKey(std::int16_t slot);
 
-// The value of `key` in `section` of the slot store, whole; the empty string when
-// the file, the section or the key is missing. Never throws.
+// The value of `key` in `section` of the slot store, whole up to its first NUL;
+// the empty string when the file, the section or the key is missing. Never throws.
 std::string GetIniValue(const std::string &section, const std::string &key);
 
 // Writes `value` under `key` in `section` of the slot store; an empty value keeps

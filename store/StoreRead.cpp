@@ -4,6 +4,8 @@
 #include "platform/ProgramStart.h"
 #include "platform/ShortPath.h"
 
+#include <algorithm>
+
 namespace Module1 {
 
 std::string SlotKey(std::int16_t slot)
@@ -13,7 +15,12 @@ std::string SlotKey(std::int16_t slot)
 
 std::string GetIniValue(const std::string &section, const std::string &key)
 {
-    return platform::getPrivateProfileString(section, key, "", StoreFileName);
+    // The value ends at its first NUL, as it does in the buffer the callers
+    // read: a NUL that a foreign hand put into the file must not carry what
+    // follows it into a letter or a command line.
+    std::string value = platform::getPrivateProfileString(section, key, "", StoreFileName);
+    value.resize(std::min(value.size(), value.find('\0')));
+    return value;
 }
 
 std::string GetShortPath(const std::string &path)
