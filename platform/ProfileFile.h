@@ -12,9 +12,9 @@ std::filesystem::path profilePath(std::string_view fileName);
 
 // GetPrivateProfileString: the value of `key` in `section` of `fileName`, whole,
 // or `defaultValue` when the file, the section or the key is missing or the file
-// cannot be read. Opens, reads and closes the file on every call and takes no
-// lock (writers replace the file by rename, so a read sees the old or the new
-// text whole); never throws.
+// cannot be read. Opens the file on every call, reads it only up to the key's
+// line or the end of its section, closes it, and takes no lock (writers replace
+// the file by rename, so a read sees the old or the new text whole); never throws.
 std::string getPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, std::string_view fileName);
 

@@ -1,7 +1,8 @@
 #include "platform/ProfileFormat.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -79,23 +80,90 @@ void classify(Line &line, std::string_view content)
     }
 }
 
-std::vector<Line> splitLines(std::string_view text)
+// The line that starts at `begin` and ends after the next LF, or at the end of `text`.
+Line lineAt(std::string_view text, std::size_t begin)
 {
-    std::vector<Line> lines;
-    std::size_t position = text.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
+    Line line;
+    line.begin = begin;
+    const std::size_t newline = text.find('\n', begin);
+    line.end = newline == std::string_view::npos ? text.size() : newline + 1;
+    line.contentEnd = newline == std::string_view::npos ? text.size() : newline;
+    if (line.contentEnd > line.begin && text[line.contentEnd - 1] == '\r')
+        --line.contentEnd;
+    classify(line, text.substr(line.begin, line.contentEnd - line.begin));
+    return line;
+}
+
+bool hasLineEnd(std::string_view text, std::size_t begin)
+{
+    return text.find('\n', begin) != std::string_view::npos;
+}
+
+std::size_t textStart(std::string_view text)
+{
+    return text.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
+}
+
+// From the line start `position`, the start of the next line whose first
+// non-blank character is '[': only such a line can be a section header, so the
+// lines in between are passed over at the speed of memchr. Returns npos when
+// `text` holds none; `tail` is then the start of the last line if that line,
+// still unfinished, could become one (it holds only blanks so far), else npos.
+std::size_t nextBracketLine(std::string_view text, std::size_t position, std::size_t &tail)
+{
+    const char *data = text.data();
+    const char *end = data + text.size();
     while (position < text.size()) {
-        Line line;
-        line.begin = position;
-        const std::size_t newline = text.find('\n', position);
-        line.end = newline == std::string_view::npos ? text.size() : newline + 1;
-        line.contentEnd = newline == std::string_view::npos ? text.size() : newline;
-        if (line.contentEnd > line.begin && text[line.contentEnd - 1] == '\r')
-            --line.contentEnd;
-        classify(line, text.substr(line.begin, line.contentEnd - line.begin));
-        lines.push_back(line);
-        position = line.end;
+        const char *from = data + position;
+        const auto *bracket = static_cast<const char *>(std::memchr(from, '[', end - from));
+        const char *lineStart = bracket ? bracket : end;
+        while (lineStart > from && isBlank(lineStart[-1]))
+            --lineStart;
+        const bool onlyBlanks = lineStart == from || lineStart[-1] == '\n';
+        if (!bracket) {
+            tail = onlyBlanks ? std::size_t(lineStart - data) : std::string_view::npos;
+            return std::string_view::npos;
+        }
+        if (onlyBlanks)
+            return std::size_t(lineStart - data);
+        const std::size_t next = text.find('\n', std::size_t(bracket - data));
+        if (next == std::string_view::npos) {
+            tail = std::string_view::npos;
+            return std::string_view::npos;
+        }
+        position = next + 1;
     }
-    return lines;
+    tail = position;
+    return std::string_view::npos;
+}
+
+// False when the line starting at `lineStart`, whose first non-blank character
+// is '[', certainly names another section than `section`; true when it may name
+// it, also when `text` ends before that can be told. Lets the search pass over
+// other headers without splitting their lines.
+bool mayNameSection(std::string_view text, std::size_t lineStart, std::string_view section)
+{
+    std::size_t i = lineStart;
+    while (isBlank(text[i]))
+        ++i;
+    ++i;
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    if (text.size() - i < section.size())
+        return true;
+    if (!equalsIgnoringCase(text.substr(i, section.size()), section))
+        return false;
+    i += section.size();
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    return i >= text.size() || text[i] == ']';
+}
+
+std::string unquoted(std::string_view value)
+{
+    if (hasOuterQuotes(value))
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
 }
 
 // Where `section` and `key` stand in a text. Only the first section of a name
@@ -103,28 +171,44 @@ std::vector<Line> splitLines(std::string_view text)
 // and writes go to the first one.
 struct Location
 {
-    std::optional<std::size_t> section; // index of the section's header line
-    std::optional<std::size_t> key;     // index of the key's first line in it
-    std::size_t lastKeyLine = 0;        // last key line of the section, or its header
+    std::optional<Line> section; // the section's header line
+    std::optional<Line> key;     // the key's first line in it
+    Line lastKeyLine;            // last key line of the section, or its header
 };
 
-Location locate(const std::vector<Line> &lines, std::string_view section, std::string_view key)
+Location locate(std::string_view text, std::string_view section, std::string_view key)
 {
     Location location;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Line &line = lines[i];
-        if (line.kind == LineKind::Section) {
-            if (location.section)
-                break;
-            if (equalsIgnoringCase(line.name, section)) {
-                location.section = i;
-                location.lastKeyLine = i;
-            }
-        } else if (line.kind == LineKind::Key && location.section) {
-            location.lastKeyLine = i;
-            if (!location.key && equalsIgnoringCase(line.name, key))
-                location.key = i;
+    std::size_t position = textStart(text);
+    std::size_t tail = 0;
+    while (!location.section) {
+        const std::size_t start = nextBracketLine(text, position, tail);
+        if (start == std::string_view::npos)
+            return location;
+        if (!mayNameSection(text, start, section)) {
+            const std::size_t newline = text.find('\n', start);
+            if (newline == std::string_view::npos)
+                return location;
+            position = newline + 1;
+            continue;
         }
+        const Line line = lineAt(text, start);
+        if (line.kind == LineKind::Section && equalsIgnoringCase(line.name, section)) {
+            location.section = line;
+            location.lastKeyLine = line;
+        }
+        position = line.end;
+    }
+    while (position < text.size()) {
+        const Line line = lineAt(text, position);
+        if (line.kind == LineKind::Section)
+            break;
+        if (line.kind == LineKind::Key) {
+            location.lastKeyLine = line;
+            if (!location.key && equalsIgnoringCase(line.name, key))
+                location.key = line;
+        }
+        position = line.end;
     }
     return location;
 }
@@ -179,14 +263,83 @@ void endLastLine(std::string &text, std::string_view lineEnd)
 std::optional<std::string> findProfileValue(std::string_view text, std::string_view section,
                                             std::string_view key)
 {
-    const std::vector<Line> lines = splitLines(text);
-    const Location location = locate(lines, trimmed(section), trimmed(key));
-    if (!location.key)
-        return std::nullopt;
-    std::string_view value = lines[*location.key].value;
-    if (hasOuterQuotes(value))
-        value = value.substr(1, value.size() - 2);
-    return std::string(value);
+    ProfileValueSearch search(section, key);
+    search.feed(text, true);
+    return search.value();
+}
+
+ProfileValueSearch::ProfileValueSearch(std::string_view section, std::string_view key)
+    : section_(trimmed(section)), key_(trimmed(key))
+{}
+
+bool ProfileValueSearch::finish(std::optional<std::string> value)
+{
+    value_ = std::move(value);
+    return true;
+}
+
+bool ProfileValueSearch::feed(std::string_view text, bool complete)
+{
+    consumed_ = 0;
+    std::size_t position = 0;
+    if (!started_) {
+        if (!complete && text.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(text))
+            return false;
+        started_ = true;
+        position = textStart(text);
+    }
+    if (skipLine_) {
+        const std::size_t newline = text.find('\n');
+        if (newline == std::string_view::npos) {
+            consumed_ = text.size();
+            return complete && finish(std::nullopt);
+        }
+        position = newline + 1;
+        skipLine_ = false;
+    }
+    for (;;) {
+        if (!inSection_) {
+            std::size_t tail = 0;
+            const std::size_t start = nextBracketLine(text, position, tail);
+            if (start == std::string_view::npos) {
+                if (complete)
+                    return finish(std::nullopt);
+                skipLine_ = tail == std::string_view::npos;
+                consumed_ = skipLine_ ? text.size() : tail;
+                return false;
+            }
+            if (!mayNameSection(text, start, section_)) {
+                const std::size_t newline = text.find('\n', start);
+                if (newline == std::string_view::npos) {
+                    skipLine_ = true;
+                    consumed_ = text.size();
+                    return complete && finish(std::nullopt);
+                }
+                position = newline + 1;
+                continue;
+            }
+            if (!complete && !hasLineEnd(text, start)) {
+                consumed_ = start;
+                return false;
+            }
+            const Line line = lineAt(text, start);
+            inSection_ = line.kind == LineKind::Section && equalsIgnoringCase(line.name, section_);
+            position = line.end;
+            continue;
+        }
+        if (!complete && !hasLineEnd(text, position)) {
+            consumed_ = position;
+            return false;
+        }
+        if (position >= text.size())
+            return finish(std::nullopt);
+        const Line line = lineAt(text, position);
+        if (line.kind == LineKind::Section)
+            return finish(std::nullopt);
+        if (line.kind == LineKind::Key && equalsIgnoringCase(line.name, key_))
+            return finish(unquoted(line.value));
+        position = line.end;
+    }
 }
 
 std::optional<std::string> setProfileValue(std::string_view text, std::string_view section,
@@ -199,20 +352,19 @@ std::optional<std::string> setProfileValue(std::string_view text, std::string_vi
     if (!canWriteSection(section) || !canWriteKey(key))
         return std::nullopt;
 
-    const std::vector<Line> lines = splitLines(text);
-    const Location location = locate(lines, section, key);
+    const Location location = locate(text, section, key);
     const std::string_view lineEnd = lineEndOf(text);
     const std::string entry = std::string(key) + "=" + encodedValue(value);
 
     if (location.key) {
-        const Line &line = lines[*location.key];
+        const Line &line = *location.key;
         std::string result(text.substr(0, line.begin));
         result += entry;
         result += text.substr(line.contentEnd);
         return result;
     }
     if (location.section) {
-        const Line &line = lines[location.lastKeyLine];
+        const Line &line = location.lastKeyLine;
         std::string result(text.substr(0, line.end));
         endLastLine(result, lineEnd);
         result += entry;

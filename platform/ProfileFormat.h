@@ -21,6 +21,36 @@ namespace platform {
 std::optional<std::string> findProfileValue(std::string_view text, std::string_view section,
                                             std::string_view key);
 
+// findProfileValue over a text that arrives piece by piece, so that a reader can
+// stop at the key instead of reading the whole file. Lines before the section
+// are passed over by looking only for '['; the search ends at the key or at the
+// end of the section.
+class ProfileValueSearch
+{
+public:
+    ProfileValueSearch(std::string_view section, std::string_view key);
+
+    // Goes on with `text`: the bytes of the profile text that follow the ones
+    // already consumed, `complete` when they run to its end. Returns true once the
+    // answer is known (always when `complete`); otherwise the caller drops the
+    // first consumed() bytes of `text` and calls again with the rest and more.
+    bool feed(std::string_view text, bool complete);
+    std::size_t consumed() const { return consumed_; }
+    // The value found; nullopt when the section or the key is missing.
+    const std::optional<std::string> &value() const { return value_; }
+
+private:
+    bool finish(std::optional<std::string> value);
+
+    std::string section_;
+    std::string key_;
+    bool started_ = false;   // the byte-order mark has been looked for
+    bool inSection_ = false; // the section's header line has been passed
+    bool skipLine_ = false;  // the rest of the current line cannot matter
+    std::size_t consumed_ = 0;
+    std::optional<std::string> value_;
+};
+
 // `text` with `key` in `section` set to `value`, such that findProfileValue then
 // returns exactly `value` for it and everything else reads as before. An existing
 // key's line is rewritten as "key=value" (the caller's key) with its line end

@@ -57,6 +57,10 @@ const ReadCase ReadCases[] = {
     {"missing key", "[Drive]\n0=Z\n", "Drive", "1", std::nullopt},
     {"missing section", "[Drive]\n0=Z\n", "Folder", "0", std::nullopt},
     {"empty text", "", "Drive", "0", std::nullopt},
+    {"bracket inside a line is no header", "[Folder]\n0=a[Drive]\n;[Drive]\n[Drive]\n0=Z\n",
+     "Drive", "0", "Z"},
+    {"longer section name is another section", "[Drives]\n0=Q\n[ Drive ]\n0=Z\n", "Drive", "0",
+     "Z"},
 };
 
 } // namespace
@@ -65,5 +69,36 @@ TEST(ProfileRead, FindsValuesAsTheWindowsFunctionsDo)
 {
     for (const ReadCase &row : ReadCases) {
         EXPECT_EQ(findProfileValue(row.text, row.section, row.key), row.expected) << row.name;
+    }
+}
+
+namespace {
+
+// Feeds `text` to a search in pieces of at most `piece` bytes, as a reader of
+// a file in chunks does, keeping what the search has not consumed.
+std::optional<std::string> searchInPieces(const ReadCase &row, std::size_t piece)
+{
+    platform::ProfileValueSearch search(row.section, row.key);
+    std::string pending;
+    std::size_t offset = 0;
+    for (;;) {
+        const std::string next = row.text.substr(offset, piece);
+        offset += next.size();
+        pending += next;
+        if (search.feed(pending, offset >= row.text.size()))
+            return search.value();
+        pending.erase(0, search.consumed());
+    }
+}
+
+} // namespace
+
+TEST(ProfileRead, FindsTheSameValuesWhenTheTextArrivesInPieces)
+{
+    for (const ReadCase &row : ReadCases) {
+        for (const std::size_t piece : {1, 2, 3, 7, 64}) {
+            EXPECT_EQ(searchInPieces(row, piece), row.expected)
+                << row.name << ", pieces of " << piece;
+        }
     }
 }
