@@ -1,0 +1,64 @@
+#include "bench/StoreFiles.h"
+
+#include <fstream>
+#include <stdexcept>
+
+namespace bench {
+
+namespace {
+
+std::string slotSection(const std::string &name, const std::filesystem::path &folderRoot)
+{
+    std::string text = "[" + name + "]\n";
+    for (int slot = 0; slot < 10; ++slot) {
+        const std::string key = std::to_string(slot);
+        if (name == "Drive")
+            text += key + "=" + char('A' + slot) + "\n";
+        else
+            text += key + "=" + (folderRoot / ("folder" + key)).string() + "\n";
+    }
+    return text;
+}
+
+std::string noteSection(std::size_t number)
+{
+    const std::string digits = std::to_string(10000 + number % 10000).substr(1);
+    std::string text = "; notes ";
+    text.append(digits).append(", edited by hand\n\n[Notes").append(digits).append("]\n");
+    for (int key = 0; key < 50; ++key)
+        text.append("k").append(std::to_string(key)).append("=v").append(digits).append("\n");
+    return text;
+}
+
+} // namespace
+
+std::string tenSlotStore(const std::filesystem::path &folderRoot)
+{
+    return slotSection("Drive", folderRoot) + slotSection("Folder", folderRoot);
+}
+
+std::string handEditedStore(std::size_t size, const std::filesystem::path &folderRoot)
+{
+    std::string text;
+    std::size_t number = 0;
+    while (text.size() < size * 4 / 10)
+        text += noteSection(number++);
+    text.append("\n").append(slotSection("Drive", folderRoot));
+    while (text.size() < size * 6 / 10)
+        text += noteSection(number++);
+    text.append("\n").append(slotSection("Folder", folderRoot));
+    while (text.size() < size)
+        text += noteSection(number++);
+    return text;
+}
+
+void writeStore(const std::filesystem::path &windir, const std::string &text)
+{
+    std::filesystem::create_directories(windir);
+    std::ofstream out(windir / "SORVTAB.ini", std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush())
+        throw std::runtime_error("cannot write the store in " + windir.string());
+}
+
+} // namespace bench
