@@ -2,6 +2,7 @@
 #include "store/Module1.h"
 #include "tests/stress/Spawned.h"
 #include "tests/support/TempEnvironment.h"
+#include "tests/support/WaitFor.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 using stress::Spawned;
 using testing_support::readFile;
 using testing_support::TempEnvironment;
+using testing_support::waitFor;
 
 namespace {
 
@@ -40,7 +42,10 @@ TEST(KilledWriter, LeavesAStoreThatReadsAsTheOldOrTheNewContentAndNoLockHeld)
     std::uniform_int_distribution<int> microseconds(0, 20000);
 
     for (int kill = 0; kill < Kills; ++kill) {
+        const std::string before = readFile(environment.storePath());
         Spawned writer({STORE_WRITER, "count", "1000000"});
+        // The kill lands among the writes, not before the first.
+        ASSERT_TRUE(waitFor([&] { return readFile(environment.storePath()) != before; }));
         std::this_thread::sleep_for(std::chrono::microseconds(microseconds(random)));
         writer.kill();
 
