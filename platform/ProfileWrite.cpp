@@ -71,6 +71,9 @@ private:
     Descriptor file_;
 };
 
+// Marks the temporary files of a store, "<store>.new-" and six characters.
+constexpr std::string_view TemporarySuffix = ".new-";
+
 // A temporary file beside the store, removed again unless it was renamed.
 class TemporaryFile
 {
@@ -110,13 +113,29 @@ public:
 private:
     static std::string makePattern(const std::filesystem::path &store)
     {
-        return store.string() + ".XXXXXX";
+        return store.string() + std::string(TemporarySuffix) + "XXXXXX";
     }
 
     std::string path_;
     Descriptor file_;
     bool renamed_ = false;
 };
+
+// Removes the temporary files that writers killed in the middle of a write left
+// beside the store. Temporary files are only made under the writer lock, so with
+// the lock held every one there is such a leftover; without this each crash
+// would leave a copy of the whole store behind for good. A leftover that cannot
+// be removed does not stop the write: it takes room but harms no reader.
+void removeLeftovers(const std::filesystem::path &folder, const std::filesystem::path &store)
+{
+    const std::string prefix = store.filename().string() + std::string(TemporarySuffix);
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix))
+            std::filesystem::remove(entry.path(), error);
+    }
+}
 
 void flushFolder(const std::filesystem::path &folder)
 {
@@ -140,6 +159,7 @@ bool writeProfile(std::string_view section, std::string_view key, std::string_vi
         throw Error("cannot create the folder " + folder.string() + ": " + error.message());
 
     const WriterLock lock(target);
+    removeLeftovers(folder, target);
     const FileContent current = readContent(target);
     const std::optional<std::string> text = setProfileValue(current.text, section, key, value);
     if (!text)

@@ -5,11 +5,14 @@
 #include "tests/support/WaitFor.h"
 
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
+namespace fs = std::filesystem;
 using stress::Spawned;
 using testing_support::readFile;
 using testing_support::TempEnvironment;
@@ -31,7 +34,7 @@ std::string largeStore()
 
 } // namespace
 
-TEST(KilledWriter, LeavesAStoreThatReadsAsTheOldOrTheNewContentAndNoLockHeld)
+TEST(KilledWriter, LeavesTheOldOrTheNewStoreNoLockHeldAndNoLeftoverForLong)
 {
     TempEnvironment environment;
     const std::string initial = largeStore();
@@ -59,4 +62,10 @@ TEST(KilledWriter, LeavesAStoreThatReadsAsTheOldOrTheNewContentAndNoLockHeld)
     }
     EXPECT_NE(Module1::SetIniValue("Drive", "0", "after"), 0);
     EXPECT_EQ(Module1::GetIniValue("Drive", "0"), "after");
+    // The next write clears away the temporary files the killed writers left.
+    std::set<fs::path> files;
+    for (const auto &entry : fs::directory_iterator(environment.windowsDirectory()))
+        files.insert(entry.path());
+    EXPECT_EQ(files, (std::set<fs::path>{environment.storePath(),
+                                         environment.storePath().string() + ".lock"}));
 }
