@@ -10,7 +10,7 @@ BUILD ?= $(if $(filter 1,$(SANITIZE)),build-sanitize,build)
 CONFIGURE_FLAGS = $(if $(filter 1,$(SANITIZE)),-DSORVANE_SANITIZE=ON)
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = profile command_line registry
+FUZZ_TARGETS = profile command_line subst registry
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
