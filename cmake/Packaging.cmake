@@ -24,4 +24,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # The file manager for the explorer item, and fonts for the Japanese texts.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-ipafont-gothic | fonts-noto-cjk")
 
+# cpack, like `make install`, first builds everything; `make deb` and `make install`
+# build beforehand anyway, and the package test must not start a second build of
+# the very tree that the other tests are running.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 include(CPack)

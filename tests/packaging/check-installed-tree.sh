@@ -1,10 +1,11 @@
 #!/bin/sh
-# Checks an installed Sorvane below PREFIX: every file where the desktop, man and
+# Checks a Sorvane installed under ROOT/usr: every file where the desktop, man and
 # the programs look for it, nothing placed where it would start by itself, and an
 # installed sorvboot that restores a mapping through the stand-ins of that tree.
-# Usage: check-installed-tree.sh PREFIX
+# Usage: check-installed-tree.sh ROOT
 set -eu
-prefix=$1
+root=$1
+prefix=$root/usr
 id=org.sorvane.Sorvane
 failures=0
 
@@ -14,7 +15,9 @@ fail() {
 }
 
 for program in bin/sorvane bin/sorvboot libexec/sorvane/command libexec/sorvane/subst; do
-    [ -f "$prefix/$program" ] && [ -x "$prefix/$program" ] || fail "no program $program"
+    if [ ! -f "$prefix/$program" ] || [ ! -x "$prefix/$program" ]; then
+        fail "no program $program"
+    fi
 done
 for file in \
     share/applications/$id.desktop \
@@ -31,9 +34,12 @@ for file in \
 done
 
 # Starting the restorer at login is the user's choice: no autostart location.
-for place in etc/xdg/autostart lib/systemd share/systemd ../etc/xdg/autostart ../etc/systemd ../lib/systemd; do
-    [ ! -e "$prefix/$place" ] || fail "$place is installed"
+for place in etc/xdg/autostart etc/systemd lib/systemd usr/lib/systemd usr/share/systemd; do
+    [ ! -e "$root/$place" ] || fail "$place is installed"
 done
+
+# The metainfo, the desktop entry and the icons must agree with one another.
+appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
 
 for page in sorvane sorvboot; do
     gzip -dc "$prefix/share/man/man1/$page.1.gz" | grep -qi "^\.TH $page " ||

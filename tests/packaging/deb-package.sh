@@ -9,21 +9,30 @@ here=$(dirname "$0")
 
 rm -rf "$scratch"
 mkdir -p "$scratch/root"
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch" >"$scratch/cpack.log"
-set -- "$scratch"/sorvane_*.deb
-[ $# -eq 1 ] && [ -f "$1" ] || {
-    echo "FAIL: cpack made no single sorvane_*.deb" >&2
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch" >"$scratch/cpack.log" 2>&1 || {
     cat "$scratch/cpack.log" >&2
     exit 1
 }
+set -- "$scratch"/sorvane_*.deb
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+    echo "FAIL: cpack made no single sorvane_*.deb" >&2
+    cat "$scratch/cpack.log" >&2
+    exit 1
+fi
 deb=$1
 
 field() { dpkg-deb --field "$deb" "$1"; }
 failures=0
+# expect FIELD PATTERN: the field's value matches the shell pattern.
 expect() {
-    case $(field "$1") in
+    value=$(field "$1")
+    # shellcheck disable=SC2254 # the expected value is a pattern on purpose
+    case $value in
     $2) ;;
-    *) echo "FAIL: $1 is '$(field "$1")', expected $2" >&2 && failures=$((failures + 1)) ;;
+    *)
+        echo "FAIL: $1 is '$value', expected $2" >&2
+        failures=$((failures + 1))
+        ;;
     esac
 }
 expect Package sorvane
@@ -34,5 +43,5 @@ expect Depends '*libc6*'
 expect Depends '*qt6-qpa-plugins*'
 
 dpkg-deb -x "$deb" "$scratch/root"
-"$here/check-installed-tree.sh" "$scratch/root/usr" || failures=$((failures + 1))
+"$here/check-installed-tree.sh" "$scratch/root" || failures=$((failures + 1))
 [ $failures -eq 0 ]

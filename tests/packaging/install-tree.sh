@@ -10,4 +10,4 @@ here=$(dirname "$0")
 rm -rf "$scratch"
 mkdir -p "$scratch"
 cmake --install "$build" --prefix "$scratch/usr" >"$scratch/install.log"
-"$here/check-installed-tree.sh" "$scratch/usr"
+"$here/check-installed-tree.sh" "$scratch"
