@@ -1,5 +1,9 @@
 // The about item of the main window's menu.
 
 #include "manager/Form3.h"
+#include "manager/frmAbout.h"
 
-void Form3::mnuabout_Click() {}
+void Form3::mnuabout_Click()
+{
+    frmAbout::Instance().Show();
+}

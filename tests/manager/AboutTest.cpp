@@ -1,0 +1,405 @@
+#include "manager/Form3.h"
+#include "manager/frmAbout.h"
+#include "platform/FileExists.h"
+#include "platform/PlatformError.h"
+#include "platform/ProgramStart.h"
+#include "platform/Registry.h"
+#include "platform/windowing/App.h"
+#include "platform/windowing/MessageBox.h"
+#include "platform/windowing/Twips.h"
+#include "tests/support/RecordedStarts.h"
+#include "tests/support/TempEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using testing_support::StartedProgram;
+using testing_support::TempEnvironment;
+
+namespace {
+
+struct Message
+{
+    QString prompt;
+    int code;
+    bool operator==(const Message &) const = default;
+};
+
+// Answers every message box with `answer` and keeps what it was asked.
+class RecordedMessages
+{
+public:
+    explicit RecordedMessages(int answer = windowing::AnswerOk)
+        : previous_(
+              windowing::setMessageBoxAnswerer([this, answer](const QString &prompt, int code) {
+                  messages_.push_back({prompt, code});
+                  return answer;
+              }))
+    {}
+    ~RecordedMessages() { windowing::setMessageBoxAnswerer(previous_); }
+    RecordedMessages(const RecordedMessages &) = delete;
+    RecordedMessages &operator=(const RecordedMessages &) = delete;
+
+    const std::vector<Message> &messages() const { return messages_; }
+
+private:
+    std::vector<Message> messages_;
+    windowing::MessageBoxAnswerer previous_;
+};
+
+// Records the started programs; like the real start, a line that names no file
+// fails with platform::Error.
+class RecordedToolStarts
+{
+public:
+    RecordedToolStarts()
+        : previous_(platform::setProgramStarter(
+              [this](std::string_view line, platform::WindowStyle style) {
+                  if (!platform::fileExists(line))
+                      throw platform::Error("no program " + std::string(line));
+                  starts_.push_back({std::string(line), style});
+              }))
+    {}
+    ~RecordedToolStarts() { platform::setProgramStarter(previous_); }
+    RecordedToolStarts(const RecordedToolStarts &) = delete;
+    RecordedToolStarts &operator=(const RecordedToolStarts &) = delete;
+
+    const std::vector<StartedProgram> &starts() const { return starts_; }
+
+private:
+    std::vector<StartedProgram> starts_;
+    platform::ProgramStarter previous_;
+};
+
+// Sets $PATH for as long as the object lives.
+class PathVariable
+{
+public:
+    explicit PathVariable(const std::string &value)
+    {
+        if (const char *old = std::getenv("PATH"))
+            old_ = old;
+        setenv("PATH", value.c_str(), 1);
+    }
+    ~PathVariable()
+    {
+        if (old_)
+            setenv("PATH", old_->c_str(), 1);
+        else
+            unsetenv("PATH");
+    }
+    PathVariable(const PathVariable &) = delete;
+    PathVariable &operator=(const PathVariable &) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+const QString Unavailable = QStringLiteral("現時点ではｼｽﾃﾑ情報を使用できません");
+
+template <typename T> T *child(QWidget &parent, const char *name)
+{
+    T *found = parent.findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+
+QString text(QWidget &about, const char *label)
+{
+    return child<QLabel>(about, label)->text();
+}
+
+int aboutBoxes()
+{
+    int count = 0;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (qobject_cast<frmAbout *>(window) && window->isVisible())
+            ++count;
+    return count;
+}
+
+void makeProgram(const std::filesystem::path &path)
+{
+    std::filesystem::create_directories(path.parent_path());
+    testing_support::writeFile(path, "#!/bin/sh\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+// A program path in `root` exactly as long as GetKeyValue's buffer.
+std::string fullBufferPath(const std::filesystem::path &root)
+{
+    constexpr std::size_t BufferSize = 1024;
+    const std::string program = "/hardinfo";
+    std::string path = (root / "long").string();
+    // Folder names stay well below the longest name a filesystem allows.
+    while (BufferSize - program.size() - path.size() > 201)
+        path += "/" + std::string(100, 'd');
+    path += "/" + std::string(BufferSize - program.size() - path.size() - 1, 'd');
+    return path + program;
+}
+
+// The UTF-8 bytes of `text` as a registry byte list: "2f,74,...".
+QString byteList(const QString &text)
+{
+    QStringList bytes;
+    for (const char byte : text.toUtf8())
+        bytes << QStringLiteral("%1").arg(static_cast<unsigned char>(byte), 2, 16, QChar(u'0'));
+    return bytes.join(u',');
+}
+
+// Lets the unloaded forms delete themselves.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class AboutTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        if (frmAbout *about = frmAbout::Instance().loaded())
+            about->Unload();
+        settle();
+    }
+
+    void showsTheTitleVersionAndNotices()
+    {
+        frmAbout &about = frmAbout::Instance().Show();
+        QCOMPARE(about.windowTitle(), QStringLiteral("Sorvaneのﾊﾞｰｼﾞｮﾝ情報"));
+        QCOMPARE(text(about, "lblVersion"), QStringLiteral("Version 1.0.3"));
+        QCOMPARE(text(about, "lblTitle"), QStringLiteral("Sorvane"));
+        const QStringList description = text(about, "lblDescription").split(u'\n');
+        QCOMPARE(description.size(), 3);
+        QVERIFY(description[0].contains(QStringLiteral("the Sorvane authors")));
+        QVERIFY(description[1].contains(QStringLiteral("フリーウェア")));
+        QVERIFY(text(about, "lblDisclaimer").contains(QStringLiteral("the Sorvane authors")));
+        QCOMPARE(child<QPushButton>(about, "cmdOK")->text(), QStringLiteral("OK"));
+        QCOMPARE(child<QPushButton>(about, "cmdSysInfo")->text(),
+                 QStringLiteral("ｼｽﾃﾑ情報(&S)..."));
+        QCOMPARE(about.focusWidget(), child<QPushButton>(about, "cmdOK"));
+
+        const QFont title = child<QLabel>(about, "lblTitle")->font();
+        QCOMPARE(title.families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
+        QCOMPARE(title.pointSizeF(), 18.0);
+        QVERIFY(title.bold());
+        QVERIFY(!child<QLabel>(about, "picIcon")->pixmap().isNull());
+    }
+
+    void isLaidOutInTwips()
+    {
+        using windowing::rectFromTwips;
+        frmAbout &about = frmAbout::Instance().Show();
+        QCOMPARE(about.size(), QSize(382, 237));
+        QCOMPARE(child<QLabel>(about, "picIcon")->geometry(), QRect(16, 16, 32, 32));
+        QCOMPARE(child<QLabel>(about, "lblTitle")->geometry(), rectFromTwips(1050, 240, 3885, 480));
+        QCOMPARE(child<QLabel>(about, "lblDescription")->geometry(),
+                 rectFromTwips(1050, 1125, 3885, 1170));
+        QCOMPARE(child<QLabel>(about, "lblDisclaimer")->geometry(),
+                 rectFromTwips(240, 2640, 3870, 825));
+        QCOMPARE(child<QPushButton>(about, "cmdOK")->geometry(),
+                 rectFromTwips(4260, 2625, 1310, 345));
+        QCOMPARE(child<QPushButton>(about, "cmdSysInfo")->geometry(),
+                 rectFromTwips(4260, 3075, 1310, 345));
+        // The etched separator: a grey pixel row with a white one twice as thick below it.
+        QWidget *grey = child<QWidget>(about, "Line1_1");
+        QWidget *white = child<QWidget>(about, "Line1_0");
+        QCOMPARE(grey->geometry(), QRect(6, 163, 371, 1));
+        QCOMPARE(white->geometry(), QRect(7, 164, 370, 2));
+        QCOMPARE(grey->palette().color(QPalette::Window), QColor(128, 128, 128));
+        QCOMPARE(white->palette().color(QPalette::Window), QColor(Qt::white));
+    }
+
+    void theMenuItemShowsOneAboutBoxBesideTheMainWindow()
+    {
+        TempEnvironment environment;
+        const QPointer<Form3> main = new Form3;
+        main->Show();
+        QAction *item = main->findChild<QAction *>(QStringLiteral("mnuabout"));
+        QVERIFY(item);
+        item->trigger();
+        frmAbout *first = frmAbout::Instance().loaded();
+        QVERIFY(first);
+        item->trigger();
+        item->trigger();
+        QCOMPARE(frmAbout::Instance().loaded(), first);
+        QCOMPARE(aboutBoxes(), 1);
+        QVERIFY(main->isVisible());
+        QVERIFY(!main->isUnloaded());
+
+        // Answered OK, the exit question ends the program, the about box with it.
+        RecordedMessages answers(windowing::AnswerOk);
+        std::optional<int> ended;
+        const windowing::ProgramEnder previous =
+            windowing::setProgramEnder([&](int status) { ended = status; });
+        main->close();
+        windowing::setProgramEnder(previous);
+        QCOMPARE(ended, std::optional<int>(0));
+        QCOMPARE(aboutBoxes(), 0);
+        if (main)
+            main->deleteLater();
+    }
+
+    void unloads_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("OK") << 0;
+        QTest::newRow("Enter") << 1;
+        QTest::newRow("Esc") << 2;
+        QTest::newRow("close box") << 3;
+        QTest::newRow("Esc with the focus on cmdSysInfo") << 4;
+    }
+
+    void unloads()
+    {
+        QFETCH(int, way);
+        RecordedMessages messages;
+        QPointer<frmAbout> about = &frmAbout::Instance().Show();
+        switch (way) {
+        case 0:
+            QTest::mouseClick(child<QPushButton>(*about, "cmdOK"), Qt::LeftButton);
+            break;
+        case 1:
+            QTest::keyClick(about->focusWidget(), Qt::Key_Return);
+            break;
+        case 2:
+            QTest::keyClick(about->focusWidget(), Qt::Key_Escape);
+            break;
+        case 3:
+            about->close();
+            break;
+        case 4:
+            child<QPushButton>(*about, "cmdSysInfo")->setFocus();
+            QTest::keyClick(child<QPushButton>(*about, "cmdSysInfo"), Qt::Key_Escape);
+            break;
+        }
+        QVERIFY(about->isUnloaded());
+        QVERIFY(!about->isVisible());
+        settle();
+        QVERIFY(!about);
+        QCOMPARE(frmAbout::Instance().loaded(), nullptr);
+        QVERIFY(messages.messages().empty());
+
+        // The next show loads a fresh box and sets its texts again.
+        frmAbout &again = frmAbout::Instance().Show();
+        QCOMPARE(text(again, "lblVersion"), QStringLiteral("Version 1.0.3"));
+    }
+
+    void startsTheSystemInformationTool_data()
+    {
+        // "%1" stands for the test's temporary folder, "%2" for a program path in it
+        // exactly 1024 bytes long and "%2hex" for its bytes in a registry byte list.
+        QTest::addColumn<QString>("registry");
+        QTest::addColumn<QStringList>("programs");
+        QTest::addColumn<QStringList>("started");
+
+        const QString tool = QStringLiteral("%1/tools/hardinfo");
+        const QString msinfo = QStringLiteral("%1/msinfo/MSINFO32.EXE");
+        const QString header = QStringLiteral("REGEDIT4\n");
+        const QString pathKey =
+            QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\n");
+        const QString location = QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared "
+                                                "Tools Location]\n\"MSINFO\"=\"%1/msinfo\"\n");
+        const QString longString =
+            QStringLiteral("\"PATH\"=\"/") + QString(1024, u'x') + QStringLiteral("\"\n");
+
+        QTest::newRow("PATH names a program: no second lookup")
+            << header + pathKey + "\"PATH\"=\"" + tool + "\"\n" + location
+            << QStringList{tool, msinfo} << QStringList{tool};
+        QTest::newRow("PATH names a program in a folder with a blank")
+            << header + pathKey + "\"PATH\"=\"%1/my tools/hardinfo\"\n"
+            << QStringList{QStringLiteral("%1/my tools/hardinfo")}
+            << QStringList{QStringLiteral("%1/my tools/hardinfo")};
+        QTest::newRow("PATH names a missing file: message, no second lookup")
+            << header + pathKey + "\"PATH\"=\"%1/gone/hardinfo\"\n" + location
+            << QStringList{msinfo} << QStringList{};
+        QTest::newRow("no PATH, the MSINFO folder holds the tool")
+            << header + location << QStringList{msinfo} << QStringList{msinfo};
+        QTest::newRow("the MSINFO folder lacks the tool")
+            << header + location << QStringList{} << QStringList{};
+        QTest::newRow("neither value") << header + pathKey << QStringList{msinfo} << QStringList{};
+        QTest::newRow("PATH of another type counts as the empty text: no second lookup")
+            << header + pathKey + "\"PATH\"=hex:41,00\n" + location << QStringList{msinfo}
+            << QStringList{};
+        QTest::newRow("a number reads as its decimal digits")
+            << header + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools Location]\n"
+                        "\"MSINFO\"=dword:0000002a\n"
+            << QStringList{QStringLiteral("%1/42/MSINFO32.EXE")}
+            << QStringList{QStringLiteral("42/MSINFO32.EXE")};
+        QTest::newRow("a string over 1024 bytes counts as not found")
+            << header + pathKey + longString + location << QStringList{msinfo}
+            << QStringList{msinfo};
+        // Even though its bytes name a program, a value that fills the buffer is an error.
+        QTest::newRow("1024 bytes without a NUL: message, no second lookup")
+            << header + pathKey + "\"PATH\"=hex(1):%2hex\n" + location
+            << QStringList{QStringLiteral("%2"), msinfo} << QStringList{};
+        QTest::newRow("no system.reg: the desktop's tool on PATH")
+            << QString() << QStringList{tool} << QStringList{tool};
+        QTest::newRow("no system.reg and no tool on PATH")
+            << QString() << QStringList{} << QStringList{};
+    }
+
+    void startsTheSystemInformationTool()
+    {
+        QFETCH(QString, registry);
+        QFETCH(QStringList, programs);
+        QFETCH(QStringList, started);
+
+        TempEnvironment environment;
+        const QString root = QString::fromStdString(environment.root().string());
+        const QString fullBuffer = QString::fromStdString(fullBufferPath(environment.root()));
+        QCOMPARE(fullBuffer.toUtf8().size(), 1024);
+        const auto inRoot = [&](QString text) {
+            return text.replace(u"%2hex"_s, byteList(fullBuffer))
+                .replace(u"%2"_s, fullBuffer)
+                .replace(u"%1"_s, root);
+        };
+        for (const QString &program : programs)
+            makeProgram(inRoot(program).toStdString());
+        if (!registry.isNull()) {
+            std::filesystem::create_directories(environment.windowsDirectory());
+            testing_support::writeFile(platform::registryFilePath(),
+                                       inRoot(registry).toStdString());
+        }
+        const PathVariable path(environment.root().string() + "/tools");
+        const std::filesystem::path workingFolder = std::filesystem::current_path();
+        std::filesystem::current_path(environment.root());
+
+        frmAbout &about = frmAbout::Instance().Show();
+        RecordedMessages messages;
+        RecordedToolStarts starts;
+        QTest::mouseClick(child<QPushButton>(about, "cmdSysInfo"), Qt::LeftButton);
+        std::filesystem::current_path(workingFolder);
+
+        QStringList lines;
+        for (const StartedProgram &start : starts.starts()) {
+            lines << QString::fromStdString(start.commandLine);
+            QCOMPARE(start.style, platform::WindowStyle::Normal);
+        }
+        QStringList expectedLines;
+        for (const QString &program : started)
+            expectedLines << inRoot(program);
+        QCOMPARE(lines, expectedLines);
+        const std::vector<Message> expectedMessages =
+            started.isEmpty() ? std::vector<Message>{{Unavailable, windowing::MsgOkOnly}}
+                              : std::vector<Message>{};
+        QVERIFY(messages.messages() == expectedMessages);
+        QVERIFY(about.isVisible());
+        QVERIFY(!about.isUnloaded());
+    }
+};
+
+QTEST_MAIN(AboutTest)
+#include "AboutTest.moc"
