@@ -1,5 +1,7 @@
 #include "platform/windowing/DriveListBox.h"
 
+#include "platform/PlatformError.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -9,7 +11,11 @@ DriveListBox::DriveListBox(QWidget *parent) : QComboBox(parent), table_(platform
 {
     for (const std::string &mountPoint : table_)
         addItem(QString::fromStdString(mountPoint));
-    setDrive(std::filesystem::current_path().string());
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (error)
+        throw platform::Error("the process has no current folder: " + error.message());
+    setDrive(current.string());
     // Connected only now: filling the list and the first selection are no change.
     connect(this, &QComboBox::currentIndexChanged, this, &DriveListBox::Change);
 }
