@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# Usage: manager-walkthrough.sh SORVANE CAPTURES
+#
+# Runs the real manager SORVANE on a private X server and uses it as a person
+# does, with keys and clicks: maps a folder to Z: in slot 0, changes that slot to
+# another folder on Y:, deletes it, and leaves through the exit question (Cancel
+# first, then OK). After each step it checks what a user would check: the drive
+# links in the drives folder and the slot store. Every window it meets is saved
+# as a PNG in CAPTURES. A failure names the window or the result it waited for.
+set -euo pipefail
+
+sorvane=$1
+CAPTURES=$2
+source "$(dirname "${BASH_SOURCE[0]}")/xdriver.sh"
+
+readonly MAIN="Sorvane"
+readonly CREATE="仮想ドライブの作成 - Sorvane"
+readonly PICKER="フォルダの選択"
+readonly BOX="Sorvane"
+
+# Geometry of the windows in pixels, from their designed twips (15 to a pixel).
+readonly MAIN_CLIENT_HEIGHT=199
+readonly ROW0_X=76 ROW0_Y_IN_CLIENT=33
+readonly PICKER_OK_X=40 PICKER_OK_Y=200
+
+work=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/sorvane-e2e.XXXXXX")")
+# The picker opens in the manager's current folder: two folders to pick there,
+# the second with a blank and Japanese in its name. A short path of its own, so
+# that the rows in the captures show their arrow and letter.
+start=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/home.XXXX")")
+sorvane_pid=
+
+cleanup() {
+    if [[ -n $sorvane_pid ]] && kill -0 "$sorvane_pid" 2>/dev/null; then
+        kill "$sorvane_pid" 2>/dev/null || true
+        wait "$sorvane_pid" 2>/dev/null || true
+    fi
+    x_stop
+    rm -rf "$work" "$start"
+}
+trap cleanup EXIT
+
+rm -rf "$CAPTURES"
+mkdir -p "$CAPTURES"
+mkdir -p "$work/windows" "$work/drives" "$work/user" "$work/runtime"
+chmod 700 "$work/drives" "$work/runtime"
+first="$start/Documents"
+second="$start/写真 2024"
+mkdir -p "$first" "$second"
+store="$work/windows/SORVTAB.ini"
+
+# store_value SECTION KEY: the value under KEY in SECTION of the slot store, as
+# the manager wrote it (names compared without regard to case).
+store_value() {
+    [[ -f $store ]] || return 0
+    awk -v section="$1" -v key="$2" '
+        /^\[.*\]/ { inside = (tolower($0) == "[" tolower(section) "]"); next }
+        inside && index($0, "=") {
+            if (tolower(substr($0, 1, index($0, "=") - 1)) == tolower(key)) {
+                print substr($0, index($0, "=") + 1); exit
+            }
+        }' "$store"
+}
+
+expect_slot0() {
+    local letter=$1 folder=$2 when=$3
+    local stored_letter stored_folder
+    stored_letter=$(store_value Drive 0)
+    stored_folder=$(store_value Folder 0)
+    [[ $stored_letter == "$letter" && $stored_folder == "$folder" ]] ||
+        fail "$when: slot 0 holds Drive \"$stored_letter\" and Folder \"$stored_folder\"," \
+            "not \"$letter\" and \"$folder\""
+}
+
+# wait_link LETTER FOLDER WHEN: the mapping command runs on its own, unwaited;
+# wait until the drives folder holds LETTER: pointing at FOLDER.
+wait_link() {
+    local link="$work/drives/$1:" deadline=$((SECONDS + WAIT_SECONDS))
+    while ((SECONDS < deadline)); do
+        [[ -L $link && $(readlink "$link") == "$2" ]] && return 0
+        sleep 0.1
+    done
+    fail "$3: waited $WAIT_SECONDS s for the link $1: to $2; the drives folder holds:" \
+        "$(ls -l "$work/drives")"
+}
+
+wait_no_link() {
+    local link="$work/drives/$1:" deadline=$((SECONDS + WAIT_SECONDS))
+    while ((SECONDS < deadline)); do
+        [[ ! -L $link ]] && return 0
+        sleep 0.1
+    done
+    fail "$2: waited $WAIT_SECONDS s for the link $1: to go"
+}
+
+select_row0() {
+    local menu_bar=$(($(window_height "$main") - MAIN_CLIENT_HEIGHT))
+    click "$main" "$ROW0_X" $((menu_bar + ROW0_Y_IN_CLIENT))
+}
+
+# pick_folder DOWNS NAME: in the create dialog, browses, moves DOWNS entries down
+# from the open folder, opens that entry with Enter and confirms with OK.
+pick_folder() {
+    local downs=$1 name=$2 down_keys=() i
+    keys "$create" alt+f
+    picker=$(wait_window "$PICKER" "the folder picker after Alt+F")
+    capture "$picker" "$name-picker"
+    for ((i = 0; i < downs; ++i)); do down_keys+=(Down); done
+    keys "$picker" "${down_keys[@]}" Return
+    capture "$picker" "$name-picker-opened"
+    click "$picker" "$PICKER_OK_X" "$PICKER_OK_Y"
+    wait_gone "$picker" "the folder picker after its OK"
+}
+
+answer_yes() {
+    local how=$1 what=$2
+    box=$(wait_window "$BOX" "$what" "$main")
+    capture "$box" "$3"
+    keys "$box" "$how"
+    wait_gone "$box" "$what"
+}
+
+export SORVANE_WINDIR="$work/windows" SORVANE_DRIVES="$work/drives"
+export HOME="$work/user" XDG_CONFIG_HOME="$work/user/.config" XDG_RUNTIME_DIR="$work/runtime"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
+unset SESSION_MANAGER
+
+x_start
+(cd "$start" && exec "$sorvane" </dev/null >"$CAPTURES/sorvane.log" 2>&1) &
+sorvane_pid=$!
+
+main=$(wait_window "$MAIN" "the main window at start")
+capture "$main" 01-main-start
+
+# Map the first folder to Z: in slot 0.
+select_row0
+keys "$main" alt+n
+create=$(wait_window "$CREATE" "the create dialog after Alt+N on the unset slot 0")
+capture "$create" 02-create-open
+pick_folder 1 03
+capture "$create" 04-create-folder-chosen
+keys "$create" alt+m
+answer_yes alt+y "the create question after Alt+M" 05-create-question
+wait_gone "$create" "the create dialog after Yes"
+expect_slot0 Z "$first" "after creating Z:"
+wait_link Z "$first" "after creating Z:"
+capture "$main" 06-main-created
+
+# Change slot 0 to the second folder on Y:.
+select_row0
+keys "$main" alt+n
+answer_yes alt+y "the change question after Alt+N on the set slot 0" 07-change-question
+create=$(wait_window "$CREATE" "the create dialog after Yes to the change question")
+expect_slot0 "" "" "with the change dialog open"
+wait_no_link Z "with the change dialog open"
+pick_folder 2 08
+keys "$create" alt+l ctrl+a
+type_text "$create" Y
+capture "$create" 09-create-changed
+keys "$create" alt+m
+answer_yes Return "the create question after Alt+M in the change" 10-change-create-question
+wait_gone "$create" "the create dialog after Enter on Yes"
+expect_slot0 Y "$second" "after changing to Y:"
+wait_link Y "$second" "after changing to Y:"
+capture "$main" 11-main-changed
+
+# Delete slot 0.
+select_row0
+keys "$main" alt+d
+answer_yes alt+y "the delete question after Alt+D" 12-delete-question
+expect_slot0 "" "" "after deleting"
+wait_no_link Y "after deleting"
+capture "$main" 13-main-deleted
+
+# The exit button, answered with Cancel: the window stays.
+keys "$main" alt+x
+box=$(wait_window "$BOX" "the exit question after Alt+X" "$main")
+capture "$box" 14-exit-question
+keys "$box" Escape
+wait_gone "$box" "the exit question after Escape"
+kill -0 "$sorvane_pid" 2>/dev/null || fail "the manager ended although the exit was cancelled"
+shown=$(visible_windows "$MAIN")
+grep -qx "$main" <<<"$shown" ||
+    fail "the main window went although the exit was cancelled"
+
+# The exit item of the file menu, answered with OK: the program ends, status 0.
+keys "$main" alt+f x
+box=$(wait_window "$BOX" "the exit question after the menu's exit item" "$main")
+keys "$box" Return
+deadline=$((SECONDS + WAIT_SECONDS))
+while kill -0 "$sorvane_pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+kill -0 "$sorvane_pid" 2>/dev/null && fail "the manager still runs $WAIT_SECONDS s after OK to exit"
+status=0
+wait "$sorvane_pid" || status=$?
+sorvane_pid=
+((status == 0)) || fail "the manager ended with status $status after OK to exit"
+echo "walkthrough passed; the captures are in $CAPTURES"
