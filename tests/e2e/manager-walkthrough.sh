@@ -62,14 +62,20 @@ store_value() {
         }' "$store"
 }
 
+# expect_slot0 LETTER FOLDER WHEN: the store is written once the question has
+# gone; wait until slot 0 holds LETTER and FOLDER.
 expect_slot0() {
-    local letter=$1 folder=$2 when=$3
+    local letter=$1 folder=$2 when=$3 deadline=$((SECONDS + WAIT_SECONDS))
     local stored_letter stored_folder
-    stored_letter=$(store_value Drive 0)
-    stored_folder=$(store_value Folder 0)
-    [[ $stored_letter == "$letter" && $stored_folder == "$folder" ]] ||
-        fail "$when: slot 0 holds Drive \"$stored_letter\" and Folder \"$stored_folder\"," \
-            "not \"$letter\" and \"$folder\""
+    while :; do
+        stored_letter=$(store_value Drive 0)
+        stored_folder=$(store_value Folder 0)
+        [[ $stored_letter == "$letter" && $stored_folder == "$folder" ]] && return 0
+        ((SECONDS < deadline)) || break
+        sleep 0.1
+    done
+    fail "$when: slot 0 holds Drive \"$stored_letter\" and Folder \"$stored_folder\"," \
+        "not \"$letter\" and \"$folder\""
 }
 
 # wait_link LETTER FOLDER WHEN: the mapping command runs on its own, unwaited;
