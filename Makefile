@@ -5,6 +5,7 @@
 # make fuzz-replay       replays the committed fuzz corpus once, as CI does.
 # make deb   builds the Debian package $(BUILD)/sorvane_<version>_<arch>.deb.
 # make install PREFIX=/usr/local   installs into PREFIX without a package.
+# make bench  builds a Release tree in $(BENCH_BUILD), runs the benchmarks, writes docs/PERFORMANCE.md.
 SANITIZE ?= 0
 BUILD ?= $(if $(filter 1,$(SANITIZE)),build-sanitize,build)
 CONFIGURE_FLAGS = $(if $(filter 1,$(SANITIZE)),-DSORVANE_SANITIZE=ON)
@@ -13,8 +14,9 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = profile command_line subst registry
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+BENCH_BUILD ?= build-bench
 
-.PHONY: all packages build test fuzz fuzz-replay run deb install clean
+.PHONY: all packages build test fuzz fuzz-replay run deb install bench clean
 
 all: build
 
@@ -60,6 +62,13 @@ deb: build
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# -Wno-error=restrict: GCC 12 at -O3 warns falsely on std::string concatenation.
+bench: packages
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-Wno-error=restrict
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target store_bench restorer_bench spawn_floor \
+	    spawn_helper window_bench floor_window sorvboot sorvane command subst
+	bench/run $(BENCH_BUILD)
 
 clean:
 	rm -rf $(BUILD)
