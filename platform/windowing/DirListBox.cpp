@@ -71,6 +71,9 @@ QString displayName(const std::filesystem::path &folder)
 
 DirListBox::DirListBox(QWidget *parent) : QListWidget(parent)
 {
+    // The open and the closed folder pictures come in different sizes; one size
+    // for both keeps every row as high as the text and the names lined up.
+    setIconSize(QSize(16, 16));
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
     if (error)
