@@ -3,6 +3,7 @@
 #include "manager/Form2.h"
 #include "manager/Module1.h"
 #include "manager/ProgramIcon.h"
+#include "platform/windowing/Controls.h"
 #include "platform/windowing/MessageBox.h"
 #include "platform/windowing/Twips.h"
 #include "store/Module1.h"
@@ -22,24 +23,6 @@ constexpr int ClientHeight = 2610;
 const QStringList Letters = {"B", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N",
                              "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
 
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, QRect rect)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(rect);
-    return label;
-}
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect rect)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(rect);
-    // No default button: Enter in the letter field must not press one.
-    button->setAutoDefault(false);
-    return button;
-}
-
 QComboBox *makeLetterBox(QWidget *parent)
 {
     auto *combo = new QComboBox(parent);
@@ -58,18 +41,18 @@ QComboBox *makeLetterBox(QWidget *parent)
 } // namespace
 
 Form1::Form1()
-    : Label1(makeLabel(this, "Label1", QStringLiteral("仮想HDD化するフォルダ"),
-                       rectFromTwips(480, 360, 3015, 255))),
-      Command1(makeButton(this, "Command1", QStringLiteral("参照(&F)"),
-                          rectFromTwips(3960, 240, 1455, 495))),
-      Label2(makeLabel(this, "Label2", QString(), rectFromTwips(480, 840, 4695, 255))),
-      Label3(makeLabel(this, "Label3", QStringLiteral("作り出す仮想HDDの文字(&L)"),
-                       rectFromTwips(480, 1320, 2895, 255))),
+    : Label1(windowing::Label(this, "Label1", QStringLiteral("仮想HDD化するフォルダ"),
+                              rectFromTwips(480, 360, 3015, 255))),
+      Command1(windowing::CommandButton(this, "Command1", QStringLiteral("参照(&F)"),
+                                        rectFromTwips(3960, 240, 1455, 495))),
+      Label2(windowing::Label(this, "Label2", QString(), rectFromTwips(480, 840, 4695, 255))),
+      Label3(windowing::Label(this, "Label3", QStringLiteral("作り出す仮想HDDの文字(&L)"),
+                              rectFromTwips(480, 1320, 2895, 255))),
       Combo1(makeLetterBox(this)),
-      Command2(makeButton(this, "Command2", QStringLiteral("作成！(&M)"),
-                          rectFromTwips(1320, 1920, 1335, 495))),
-      Command3(makeButton(this, "Command3", QStringLiteral("ｷｬﾝｾﾙ(&C)"),
-                          rectFromTwips(3360, 1920, 1215, 495)))
+      Command2(windowing::CommandButton(this, "Command2", QStringLiteral("作成！(&M)"),
+                                        rectFromTwips(1320, 1920, 1335, 495))),
+      Command3(windowing::CommandButton(this, "Command3", QStringLiteral("ｷｬﾝｾﾙ(&C)"),
+                                        rectFromTwips(3360, 1920, 1215, 495)))
 {
     setObjectName("Form1");
     setWindowTitle(QStringLiteral("仮想ドライブの作成 - Sorvane"));

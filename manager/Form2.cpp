@@ -1,6 +1,7 @@
 #include "manager/Form2.h"
 
 #include "manager/Module1.h"
+#include "platform/windowing/Controls.h"
 #include "platform/windowing/DirListBox.h"
 #include "platform/windowing/DriveListBox.h"
 #include "platform/windowing/MessageBox.h"
@@ -18,24 +19,14 @@ namespace {
 constexpr int ClientWidth = 2415;
 constexpr int ClientHeight = 3480;
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect rect)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(rect);
-    // No default button: Enter on a list must not press one.
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 Form2::Form2()
     : Dir1(new windowing::DirListBox(this)), Drive1(new windowing::DriveListBox(this)),
-      Command1(makeButton(this, "Command1", QStringLiteral("キャンセル"),
-                          rectFromTwips(1200, 2760, 1095, 495))),
-      Command2(
-          makeButton(this, "Command2", QStringLiteral("OK"), rectFromTwips(120, 2760, 975, 495)))
+      Command1(windowing::CommandButton(this, "Command1", QStringLiteral("キャンセル"),
+                                        rectFromTwips(1200, 2760, 1095, 495))),
+      Command2(windowing::CommandButton(this, "Command2", QStringLiteral("OK"),
+                                        rectFromTwips(120, 2760, 975, 495)))
 {
     setObjectName("Form2");
     setWindowTitle(QStringLiteral("フォルダの選択"));

@@ -5,6 +5,7 @@
 #include "platform/PlatformError.h"
 #include "platform/ProgramStart.h"
 #include "platform/windowing/App.h"
+#include "platform/windowing/Controls.h"
 #include "platform/windowing/Fonts.h"
 #include "platform/windowing/ListBox.h"
 #include "platform/windowing/MessageBox.h"
@@ -24,17 +25,6 @@ namespace {
 constexpr float ClientWidth = 6000;
 constexpr float ClientHeight = 2985;
 constexpr qreal ListFontPoints = 9.75;
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect place)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
-    // Enter and Esc press no button of this window.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
 
 } // namespace
 
@@ -105,12 +95,12 @@ void Form3::buildControls(QWidget *clientArea)
     List1->setGeometry(rectFromTwips(240, 360, 4095, 2400));
     List1->setFont(windowing::msGothic(ListFontPoints));
 
-    Command1 = makeButton(clientArea, "Command1", QStringLiteral("作成(&N)"),
-                          rectFromTwips(4560, 480, 1215, 495));
-    Command2 = makeButton(clientArea, "Command2", QStringLiteral("削除(&D)"),
-                          rectFromTwips(4560, 1320, 1215, 495));
-    Command3 = makeButton(clientArea, "Command3", QStringLiteral("終了(&X)"),
-                          rectFromTwips(4560, 2160, 1215, 495));
+    Command1 = windowing::CommandButton(clientArea, "Command1", QStringLiteral("作成(&N)"),
+                                        rectFromTwips(4560, 480, 1215, 495));
+    Command2 = windowing::CommandButton(clientArea, "Command2", QStringLiteral("削除(&D)"),
+                                        rectFromTwips(4560, 1320, 1215, 495));
+    Command3 = windowing::CommandButton(clientArea, "Command3", QStringLiteral("終了(&X)"),
+                                        rectFromTwips(4560, 2160, 1215, 495));
 
     Label1 = new QLabel(QStringLiteral("現在の仮想HDD設定状況"), clientArea);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -6,6 +6,7 @@
 #include "platform/ProgramStart.h"
 #include "platform/Registry.h"
 #include "platform/windowing/App.h"
+#include "platform/windowing/Controls.h"
 #include "platform/windowing/Fonts.h"
 #include "platform/windowing/MessageBox.h"
 #include "platform/windowing/Twips.h"
@@ -65,14 +66,6 @@ QWidget *makeLine(QWidget *parent, const char *name, int fromX, int y, int toX, 
     return line;
 }
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect place)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
-    return button;
-}
-
 // Closes an open key however the read that uses it ends.
 class OpenKey
 {
@@ -122,10 +115,11 @@ void frmAbout::buildControls()
 
     lblDisclaimer = makeLabel(this, "lblDisclaimer", rectFromTwips(240, 2640, 3870, 825), true);
 
-    cmdOK = makeButton(this, "cmdOK", QStringLiteral("OK"), rectFromTwips(4260, 2625, 1310, 345));
+    cmdOK = windowing::CommandButton(this, "cmdOK", QStringLiteral("OK"),
+                                     rectFromTwips(4260, 2625, 1310, 345));
     cmdOK->setDefault(true);
-    cmdSysInfo = makeButton(this, "cmdSysInfo", QStringLiteral("ｼｽﾃﾑ情報(&S)..."),
-                            rectFromTwips(4260, 3075, 1310, 345));
+    cmdSysInfo = windowing::CommandButton(this, "cmdSysInfo", QStringLiteral("ｼｽﾃﾑ情報(&S)..."),
+                                          rectFromTwips(4260, 3075, 1310, 345));
     // Enter presses the button that has the focus, as in any dialog.
     cmdSysInfo->setAutoDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);

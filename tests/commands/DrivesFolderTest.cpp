@@ -1,7 +1,7 @@
 #include "platform/DrivesFolder.h"
 #include "platform/PlatformError.h"
 
-#include "tests/commands/ScopedVariable.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using commands_testing::ScopedVariable;
+using testing_support::ScopedVariable;
 using testing_support::TempEnvironment;
 
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/StandIns.h"
 
 #include "tests/commands/RunProgram.h"
-#include "tests/commands/ScopedVariable.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -124,8 +124,8 @@ TEST_F(SubstProcess, RefusesAnUnsafeDrivesFolder)
     const fs::path user = "/tmp/sorvane-" + std::to_string(getuid());
     if (fs::exists(fs::symlink_status(user)))
         GTEST_SKIP() << user << " is in use";
-    const commands_testing::ScopedVariable drives("SORVANE_DRIVES", std::nullopt);
-    const commands_testing::ScopedVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
+    const testing_support::ScopedVariable drives("SORVANE_DRIVES", std::nullopt);
+    const testing_support::ScopedVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
     fs::create_directory(user);
     fs::permissions(user, fs::perms::all);
     const Finished finished = subst({"Z:", folder().string()});

@@ -8,6 +8,7 @@
 #include "platform/windowing/MessageBox.h"
 #include "platform/windowing/Twips.h"
 #include "tests/support/RecordedStarts.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <QAction>
@@ -76,30 +77,6 @@ public:
 private:
     std::vector<StartedProgram> starts_;
     platform::ProgramStarter previous_;
-};
-
-// Sets $PATH for as long as the object lives.
-class PathVariable
-{
-public:
-    explicit PathVariable(const std::string &value)
-    {
-        if (const char *old = std::getenv("PATH"))
-            old_ = old;
-        setenv("PATH", value.c_str(), 1);
-    }
-    ~PathVariable()
-    {
-        if (old_)
-            setenv("PATH", old_->c_str(), 1);
-        else
-            unsetenv("PATH");
-    }
-    PathVariable(const PathVariable &) = delete;
-    PathVariable &operator=(const PathVariable &) = delete;
-
-private:
-    std::optional<std::string> old_;
 };
 
 const QString Unavailable = QStringLiteral("現時点ではｼｽﾃﾑ情報を使用できません");
@@ -373,7 +350,7 @@ private slots:
             testing_support::writeFile(platform::registryFilePath(),
                                        inRoot(registry).toStdString());
         }
-        const PathVariable path(environment.root().string() + "/tools");
+        const testing_support::ScopedVariable path("PATH", environment.root().string() + "/tools");
         const std::filesystem::path workingFolder = std::filesystem::current_path();
         std::filesystem::current_path(environment.root());
 

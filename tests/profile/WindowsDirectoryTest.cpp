@@ -1,4 +1,5 @@
 #include "platform/WindowsDirectory.h"
+#include "tests/support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -12,33 +13,7 @@ using platform::windowsDirectory;
 
 namespace {
 
-// Sets or unsets one environment variable for as long as it lives.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char *name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char *old = std::getenv(name))
-            old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-    const char *name_;
-    std::optional<std::string> old_;
-};
+using testing_support::ScopedVariable;
 
 std::string passwordHome()
 {

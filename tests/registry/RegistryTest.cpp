@@ -1,4 +1,5 @@
 #include "platform/Registry.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -13,30 +14,6 @@ using testing_support::TempEnvironment;
 namespace {
 
 constexpr const char *MsinfoKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
-
-// Sets $PATH for as long as the object lives.
-class PathVariable
-{
-public:
-    explicit PathVariable(const std::string &value)
-    {
-        if (const char *old = std::getenv("PATH"))
-            old_ = old;
-        setenv("PATH", value.c_str(), 1);
-    }
-    ~PathVariable()
-    {
-        if (old_)
-            setenv("PATH", old_->c_str(), 1);
-        else
-            unsetenv("PATH");
-    }
-    PathVariable(const PathVariable &) = delete;
-    PathVariable &operator=(const PathVariable &) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
 
 void writeHive(const TempEnvironment &environment, const std::string &text)
 {
@@ -224,7 +201,7 @@ TEST(Registry, AHiveFileReplacesTheBuiltInKey)
 {
     TempEnvironment environment;
     makeProgram(environment.root() / "bin" / "hardinfo");
-    const PathVariable path((environment.root() / "bin").string());
+    const testing_support::ScopedVariable path("PATH", (environment.root() / "bin").string());
     writeHive(environment, "REGEDIT4\n");
     EXPECT_EQ(query(MsinfoKey, "PATH").open, ERROR_FILE_NOT_FOUND);
 }
@@ -275,7 +252,7 @@ TEST(Registry, WithoutAHiveFileThePathNamesTheFirstSystemInformationProgram)
             makeProgram(program);
         for (const std::filesystem::path &program : c.notExecutable)
             makeProgram(program, false);
-        const PathVariable path(c.path);
+        const testing_support::ScopedVariable path("PATH", c.path);
         EXPECT_EQ(query(MsinfoKey, "PATH"), c.expected) << c.name;
     }
     std::filesystem::current_path(workingFolder);

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace commands_testing {
+namespace testing_support {
 
 // Sets an environment variable, or removes it for std::nullopt, for as long as
 // the object lives.
@@ -35,4 +35,4 @@ private:
     std::optional<std::string> old_;
 };
 
-} // namespace commands_testing
+} // namespace testing_support
