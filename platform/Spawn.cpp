@@ -6,8 +6,11 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <iostream>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 extern char **environ;
@@ -18,8 +21,7 @@ namespace {
 
 const char *const NullDevice = "/dev/null";
 
-// Owns what posix_spawn needs, all prepared before the fork: the intermediate
-// child must do nothing but spawn and exit.
+// Owns what posix_spawn needs for one program.
 class SpawnSetup
 {
 public:
@@ -70,10 +72,9 @@ public:
     SpawnSetup(const SpawnSetup &) = delete;
     SpawnSetup &operator=(const SpawnSetup &) = delete;
 
-    // Runs in the intermediate child: its result is the errno value of the spawn.
-    int spawn() const
+    // The errno value of the spawn, 0 when the program runs as `pid`.
+    int spawn(pid_t &pid) const
     {
-        pid_t pid = 0;
         return posix_spawn(&pid, program_.program.c_str(), &actions_, &attributes_, argv_.data(),
                            environ);
     }
@@ -94,19 +95,22 @@ private:
     bool attributesReady_ = false;
 };
 
-// The intermediate's exit status is the errno value of its spawn, 0 on success.
-std::string spawnFailure(pid_t intermediate)
+// Waits for `pid` on a thread of its own, so that the program is reaped the
+// moment it ends and never lingers as a zombie, while the caller goes on at once.
+// Only this one child is waited for: children that other code starts and waits
+// for are left alone, and no signal disposition of the process changes.
+void reapWhenEnded(pid_t pid)
 {
-    int status = 0;
-    while (waitpid(intermediate, &status, 0) < 0) {
-        if (errno != EINTR)
-            return std::strerror(errno);
+    try {
+        std::thread([pid] {
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error &error) {
+        // The program runs all the same; only its exit status stays unclaimed
+        // until this process ends.
+        std::cerr << "sorvane: cannot watch process " << pid << ": " << error.what() << '\n';
     }
-    if (!WIFEXITED(status))
-        return "the starting process was ended by a signal";
-    if (WEXITSTATUS(status) != 0)
-        return std::strerror(WEXITSTATUS(status));
-    return "";
 }
 
 } // namespace
@@ -114,14 +118,10 @@ std::string spawnFailure(pid_t intermediate)
 void spawnDetached(const ResolvedProgram &program, WindowStyle style)
 {
     const SpawnSetup setup(program, style);
-    const pid_t intermediate = fork();
-    if (intermediate < 0)
-        throw Error("cannot start " + program.program.string() + ": " + std::strerror(errno));
-    if (intermediate == 0)
-        _exit(setup.spawn());
-    const std::string failure = spawnFailure(intermediate);
-    if (!failure.empty())
-        throw Error("cannot start " + program.program.string() + ": " + failure);
+    pid_t pid = 0;
+    if (const int error = setup.spawn(pid); error != 0)
+        throw Error("cannot start " + program.program.string() + ": " + std::strerror(error));
+    reapWhenEnded(pid);
 }
 
 } // namespace platform

@@ -5,7 +5,7 @@
 #include "platform/StandIns.h"
 
 #include "tests/commands/RunProgram.h"
-#include "tests/commands/ScopedVariable.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
 #include "tests/support/WaitFor.h"
 
@@ -28,8 +28,8 @@ using testing_support::writeFile;
 
 namespace {
 
-// True when the caller has no child left to reap: a started program never
-// becomes a zombie of the one that started it.
+// True when the caller has no child left to reap: once a started program has
+// ended, it is not left a zombie of the one that started it.
 bool noChildLeft()
 {
     return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
@@ -86,13 +86,13 @@ TEST_F(ProgramStart, MappingCommandMapsExactlyTheFolderWhateverItsName)
 
         startProgram("command.com /c SUBST Z: " + platform::shortPathName(folder.string()),
                      WindowStyle::Hidden);
-        EXPECT_TRUE(noChildLeft()) << name;
+        EXPECT_TRUE(waitFor(noChildLeft)) << name;
         ASSERT_TRUE(waitFor([&] { return fs::is_symlink(drives() / "Z:"); })) << name;
         EXPECT_EQ(fs::read_symlink(drives() / "Z:"), folder) << name;
         EXPECT_EQ(commands_testing::tree(root()), withPath(before, drives() / "Z:")) << name;
 
         startProgram("SUBST Z: /D", WindowStyle::Hidden);
-        EXPECT_TRUE(noChildLeft()) << name;
+        EXPECT_TRUE(waitFor(noChildLeft)) << name;
         ASSERT_TRUE(waitFor([&] { return !fs::exists(fs::symlink_status(drives() / "Z:")); }))
             << name;
         EXPECT_EQ(commands_testing::tree(root()), before) << name;
@@ -184,7 +184,6 @@ TEST_F(ProgramStart, ProgramRunsInASessionOfItsOwnWithCleanState)
     sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
     signal(SIGUSR2, previousHandler);
     close(leaked);
-    EXPECT_TRUE(noChildLeft());
     pid_t pid = 0;
     ASSERT_TRUE(waitFor([&] { return (pid = runningCopyOf(program)) != 0; }));
     const fs::path proc = "/proc/" + std::to_string(pid);
@@ -198,6 +197,7 @@ TEST_F(ProgramStart, ProgramRunsInASessionOfItsOwnWithCleanState)
     const unsigned long long libraryOwn = 3ull << 31;
     EXPECT_EQ(std::stoull(statusLine(pid, "SigIgn"), nullptr, 16) & ~libraryOwn, 0u);
     kill(pid, SIGKILL);
+    EXPECT_TRUE(waitFor(noChildLeft));
 }
 
 TEST_F(ProgramStart, NormalStyleKeepsTheCallersOutput)
@@ -237,14 +237,14 @@ TEST_F(ProgramStart, ExplorerOpensTheDrivesFolderInTheFileManager)
     fs::create_directory(bin);
     makeExecutable(bin / "xdg-open",
                    "#!/bin/sh\necho \"$@\" > \"$0.tmp\"; mv \"$0.tmp\" \"$0.out\"\n");
-    const commands_testing::ScopedVariable path("PATH", bin.string() + ":/usr/bin:/bin");
+    const testing_support::ScopedVariable path("PATH", bin.string() + ":/usr/bin:/bin");
 
     startProgram("explorer.exe", WindowStyle::Normal);
 
     ASSERT_TRUE(waitFor([&] { return fs::exists(bin / "xdg-open.out"); }));
     EXPECT_EQ(readFile(bin / "xdg-open.out"), drives().string() + "\n");
     EXPECT_TRUE(fs::is_directory(drives()));
-    EXPECT_TRUE(noChildLeft());
+    EXPECT_TRUE(waitFor(noChildLeft));
 }
 
 TEST_F(ProgramStart, AFailedStartIsReported)
@@ -272,7 +272,7 @@ TEST_F(ProgramStart, AFailedStartIsReported)
             EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos)
                 << c.name << ": " << error.what();
         }
-        EXPECT_TRUE(noChildLeft()) << c.name;
+        EXPECT_TRUE(waitFor(noChildLeft)) << c.name;
     }
 }
 
