@@ -17,6 +17,7 @@ readonly MAIN="Sorvane"
 readonly CREATE="仮想ドライブの作成 - Sorvane"
 readonly PICKER="フォルダの選択"
 readonly BOX="Sorvane"
+readonly CLASS="sorvane"
 
 # Geometry of the windows in pixels, from their designed twips (15 to a pixel).
 readonly MAIN_CLIENT_HEIGHT=199
@@ -132,7 +133,8 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
 unset SESSION_MANAGER
 
 x_start
-(cd "$start" && exec "$sorvane" </dev/null >"$CAPTURES/sorvane.log" 2>&1) &
+PROGRAM_LOG="$CAPTURES/sorvane.log"
+(cd "$start" && exec "$sorvane" </dev/null >"$PROGRAM_LOG" 2>&1) &
 sorvane_pid=$!
 
 main=$(wait_window "$MAIN" "the main window at start")
@@ -190,8 +192,12 @@ grep -qx "$main" <<<"$shown" ||
     fail "the main window went although the exit was cancelled"
 
 # The exit item of the file menu, answered with OK: the program ends, status 0.
-keys "$main" alt+f x
+keys "$main" alt+f
+menu=$(wait_menu "$CLASS" "the file menu after Alt+F")
+capture "$menu" 15-file-menu
+press x
 box=$(wait_window "$BOX" "the exit question after the menu's exit item" "$main")
+capture "$box" 16-exit-question-from-menu
 keys "$box" Return
 deadline=$((SECONDS + WAIT_SECONDS))
 while kill -0 "$sorvane_pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done

@@ -1,10 +1,12 @@
+# shellcheck shell=bash
 # Helpers for driving a program's windows on a private X server the way a person
 # does: keys and clicks through XTEST, windows found by their captions, every
 # wait bounded. Sourced by the walkthrough scripts; needs Xvfb, xdotool, xwd,
 # xwininfo and ImageMagick.
 #
 # The caller sets CAPTURES (the folder for the PNG captures) and may set
-# WAIT_SECONDS (the bound of every wait, default 20) before calling x_start.
+# WAIT_SECONDS (the bound of every wait, default 20) before calling x_start, and
+# PROGRAM_LOG (the driven program's output, shown on a failure).
 
 WAIT_SECONDS=${WAIT_SECONDS:-20}
 X_PID=
@@ -13,6 +15,10 @@ X_PID=
 # for the reviewer, and ends the script with status 1.
 fail() {
     echo "FAILED: $*" >&2
+    if [[ -s ${PROGRAM_LOG:-} ]]; then
+        echo "the program's output:" >&2
+        cat "$PROGRAM_LOG" >&2
+    fi
     if [[ -n ${DISPLAY:-} ]]; then
         xwd -silent -root -out "$CAPTURES/failure-screen.xwd" 2>/dev/null &&
             convert "xwd:$CAPTURES/failure-screen.xwd" "png:$CAPTURES/failure-screen.png" &&
@@ -77,6 +83,22 @@ wait_window() {
     fail "waited $WAIT_SECONDS s for $what, the window \"$caption\""
 }
 
+# wait_menu CLASS WHAT: prints the id of the first shown pop-up menu of the
+# program whose window class is CLASS, waiting for it at most WAIT_SECONDS. Menus
+# have no caption to find them by.
+wait_menu() {
+    local class=$1 what=$2 id
+    local deadline=$((SECONDS + WAIT_SECONDS))
+    while ((SECONDS < deadline)); do
+        for id in $(xdotool search --onlyvisible --classname "^$class\$" 2>/dev/null); do
+            xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q POPUP_MENU &&
+                echo "$id" && return 0
+        done
+        sleep 0.1
+    done
+    fail "waited $WAIT_SECONDS s for $what, a pop-up menu of $class"
+}
+
 # wait_gone ID WHAT: waits at most WAIT_SECONDS until window ID is no longer
 # shown (unmapped or destroyed).
 wait_gone() {
@@ -102,6 +124,11 @@ keys() {
     local id=$1
     shift
     focus "$id"
+    press "$@"
+}
+
+# press KEY...: presses the keys wherever the focus or a pop-up's grab is now.
+press() {
     xdotool key --clearmodifiers --delay 60 "$@" || fail "xdotool could not press $*"
 }
 
