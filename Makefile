@@ -63,9 +63,8 @@ deb: build
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# -Wno-error=restrict: GCC 12 at -O3 warns falsely on std::string concatenation.
 bench: packages
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-Wno-error=restrict
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target store_bench restorer_bench spawn_floor \
 	    spawn_helper window_bench floor_window sorvboot sorvane command subst
 	bench/run $(BENCH_BUILD)
