@@ -19,7 +19,9 @@ readonly PICKER="フォルダの選択"
 readonly BOX="Sorvane"
 readonly CLASS="sorvane"
 
-# Geometry of the windows in pixels, from their designed twips (15 to a pixel).
+# Places in the windows in pixels, from their designed twips (15 to a pixel):
+# the main window's client area below its menu bar, the middle of the first row
+# of List1 (at 240, 360 in that area), and the middle of the picker's OK button.
 readonly MAIN_CLIENT_HEIGHT=199
 readonly ROW0_X=76 ROW0_Y_IN_CLIENT=33
 readonly PICKER_OK_X=40 PICKER_OK_Y=200
@@ -40,6 +42,9 @@ cleanup() {
     rm -rf "$work" "$start"
 }
 trap cleanup EXIT
+# A run stopped from outside (a CTest timeout) still ends Xvfb and the manager.
+trap 'exit 143' TERM HUP
+trap 'exit 130' INT
 
 rm -rf "$CAPTURES"
 mkdir -p "$CAPTURES"
@@ -91,6 +96,7 @@ wait_link() {
         "$(ls -l "$work/drives")"
 }
 
+# wait_no_link LETTER WHEN: waits until the removal command has taken LETTER: away.
 wait_no_link() {
     local link="$work/drives/$1:" deadline=$((SECONDS + WAIT_SECONDS))
     while ((SECONDS < deadline)); do
@@ -100,6 +106,7 @@ wait_no_link() {
     fail "$2: waited $WAIT_SECONDS s for the link $1: to go"
 }
 
+# select_row0: clicks the row of slot 0 in the main window.
 select_row0() {
     local menu_bar=$(($(window_height "$main") - MAIN_CLIENT_HEIGHT))
     click "$main" "$ROW0_X" $((menu_bar + ROW0_Y_IN_CLIENT))
@@ -119,6 +126,8 @@ pick_folder() {
     wait_gone "$picker" "the folder picker after its OK"
 }
 
+# answer_yes KEY WHAT NAME: waits for the question WHAT, a message box beside the
+# main window, saves it as NAME and answers Yes with KEY.
 answer_yes() {
     local how=$1 what=$2
     box=$(wait_window "$BOX" "$what" "$main")
