@@ -34,8 +34,8 @@ bool isExecutableFile(const std::filesystem::path &path)
     return std::filesystem::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
 }
 
-// Empty entries of PATH would mean the current folder; they are skipped, so a
-// program is never picked up from wherever the caller happens to stand.
+// Empty and relative entries of PATH name folders below the current one; they are
+// skipped, so a program is never picked up from wherever the caller happens to stand.
 std::filesystem::path searchPath(const std::string &name)
 {
     const char *variable = std::getenv("PATH");
@@ -46,7 +46,7 @@ std::filesystem::path searchPath(const std::string &name)
         if (end == std::string_view::npos)
             end = path.size();
         const std::string_view folder = path.substr(start, end - start);
-        if (!folder.empty()) {
+        if (folder.starts_with('/')) {
             const std::filesystem::path candidate = std::filesystem::path(folder) / name;
             if (isExecutableFile(candidate))
                 return candidate;

@@ -130,3 +130,14 @@ TEST_F(Resolution, ExplorerNeedsAFileManager)
     fs::remove(bin() / "xdg-open");
     EXPECT_THROW(resolveProgram({"explorer.exe"}), platform::Error);
 }
+
+TEST_F(Resolution, FoldersOfPathBelowTheCurrentOneAreNotSearched)
+{
+    const fs::path previous = fs::current_path();
+    fs::current_path(environment().root());
+    for (const char *path : {"my bin", "./my bin", ":"}) {
+        setenv("PATH", path, 1);
+        EXPECT_THROW(resolveProgram({"tool"}), platform::Error) << path;
+    }
+    fs::current_path(previous);
+}
