@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <iostream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -109,7 +109,7 @@ void reapWhenEnded(pid_t pid)
     } catch (const std::system_error &error) {
         // The program runs all the same; only its exit status stays unclaimed
         // until this process ends.
-        std::cerr << "sorvane: cannot watch process " << pid << ": " << error.what() << '\n';
+        std::fprintf(stderr, "sorvane: cannot watch process %d: %s\n", int(pid), error.what());
     }
 }
 

@@ -1,14 +1,14 @@
 #include "restorer/Form1.h"
 
 #include <exception>
-#include <iostream>
+#include <cstdio>
 
 int main()
 {
     try {
         Form1::Form_Load();
     } catch (const std::exception &error) {
-        std::cerr << "sorvboot: " << error.what() << '\n';
+        std::fprintf(stderr, "sorvboot: %s\n", error.what());
         return 1;
     }
     return 0;
