@@ -9,7 +9,7 @@ namespace bench {
 struct Run
 {
     double seconds = 0; // from just before the spawn to the moment it was reaped
-    long peakKiB = 0;   // ru_maxrss of it and of the children it waited for
+    long peakKiB = 0;   // ru_maxrss: at least the benchmark's own size (see peakMemory)
     int status = -1;    // as waitpid reports it
 };
 
@@ -26,6 +26,12 @@ Run reap(int pid, double startedAt);
 
 // Starts `argv`, waits for it, and measures it.
 Run runToExit(const std::vector<std::string> &argv);
+
+// The peak resident memory of `argv` run to its end, in KiB. Linux carries a
+// process's peak across exec from the process it was spawned from, so a program
+// smaller than this benchmark is started through the small peak_launcher beside
+// it. Throws std::runtime_error when it fails.
+long peakMemory(const std::vector<std::string> &argv);
 
 double median(std::vector<double> values);
 

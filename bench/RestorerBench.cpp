@@ -79,21 +79,20 @@ int main(int argc, char **argv)
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
 
-    std::vector<double> detachedWall, floorWall, productWall, floorPeak, productPeak, reapedWall,
-        linksWall;
+    std::vector<double> floorWall, productWall, floorPeak, productPeak, reapedWall, linksWall;
     try {
         for (int round = 0; round < rounds; ++round) {
             const bench::Run bare = bench::runToExit({floor, helper});
             floorWall.push_back(bare.seconds);
-            floorPeak.push_back(double(bare.peakKiB));
-            settle();
-            detachedWall.push_back(bench::runToExit({floor, helper, "--detach"}).seconds);
+            floorPeak.push_back(double(bench::peakMemory({floor, helper})));
             settle();
 
             clearLinks(drives);
             const bench::Run restore = bench::runToExit({sorvboot});
             productWall.push_back(restore.seconds);
-            productPeak.push_back(double(restore.peakKiB));
+            waitForLinks(drives, bench::now());
+            clearLinks(drives);
+            productPeak.push_back(double(bench::peakMemory({sorvboot})));
             waitForLinks(drives, bench::now());
 
             reapedWall.push_back(bench::runToExit({floor, helper, "--reap"}).seconds);
@@ -113,8 +112,6 @@ int main(int argc, char **argv)
     fs::remove_all(root);
     using bench::median;
     bench::report("restorer wall time", median(floorWall) * 1e3, median(productWall) * 1e3, "ms");
-    bench::report("restorer wall time, zombie-free floor", median(detachedWall) * 1e3,
-                  median(productWall) * 1e3, "ms");
     bench::report("restorer peak memory", median(floorPeak), median(productPeak), "KiB");
     bench::report("restorer ten links", median(reapedWall) * 1e3, median(linksWall) * 1e3, "ms");
     return 0;

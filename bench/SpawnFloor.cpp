@@ -1,9 +1,7 @@
 // The restorer's floor: what starting ten two-level commands costs at the least.
-// Usage: spawn_floor HELPER [--reap | --detach]. Starts HELPER ten times with
-// posix_spawn and ends; with --reap it first waits for all ten, so that it ends
-// only when every command and its child have run; with --detach it starts each
-// through an intermediate fork that it waits for, the usual way of leaving no
-// zombie behind in a program that goes on running.
+// Usage: spawn_floor HELPER [--reap]. Starts HELPER ten times with posix_spawn
+// and ends; with --reap it first waits for all ten, so that it ends only when
+// every command and its child have run.
 #include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,21 +14,11 @@ int main(int argc, char **argv)
     if (argc < 2)
         return 2;
     const bool reap = argc > 2 && std::strcmp(argv[2], "--reap") == 0;
-    const bool detach = argc > 2 && std::strcmp(argv[2], "--detach") == 0;
     char *helperArgv[] = {argv[1], nullptr};
     pid_t children[10] = {};
     for (pid_t &child : children) {
-        if (detach) {
-            const pid_t intermediate = fork();
-            if (intermediate == 0)
-                _exit(posix_spawn(&child, argv[1], nullptr, nullptr, helperArgv, environ));
-            int status = 0;
-            if (intermediate < 0 || waitpid(intermediate, &status, 0) != intermediate ||
-                status != 0)
-                return 1;
-        } else if (posix_spawn(&child, argv[1], nullptr, nullptr, helperArgv, environ) != 0) {
+        if (posix_spawn(&child, argv[1], nullptr, nullptr, helperArgv, environ) != 0)
             return 1;
-        }
     }
     if (reap) {
         for (const pid_t child : children) {
