@@ -7,6 +7,7 @@
 #include "platform/windowing/App.h"
 #include "platform/windowing/MessageBox.h"
 #include "platform/windowing/Twips.h"
+#include "tests/manager/WindowingSeams.h"
 #include "tests/support/RecordedStarts.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
@@ -25,35 +26,6 @@ using testing_support::StartedProgram;
 using testing_support::TempEnvironment;
 
 namespace {
-
-struct Message
-{
-    QString prompt;
-    int code;
-    bool operator==(const Message &) const = default;
-};
-
-// Answers every message box with `answer` and keeps what it was asked.
-class RecordedMessages
-{
-public:
-    explicit RecordedMessages(int answer = windowing::AnswerOk)
-        : previous_(
-              windowing::setMessageBoxAnswerer([this, answer](const QString &prompt, int code) {
-                  messages_.push_back({prompt, code});
-                  return answer;
-              }))
-    {}
-    ~RecordedMessages() { windowing::setMessageBoxAnswerer(previous_); }
-    RecordedMessages(const RecordedMessages &) = delete;
-    RecordedMessages &operator=(const RecordedMessages &) = delete;
-
-    const std::vector<Message> &messages() const { return messages_; }
-
-private:
-    std::vector<Message> messages_;
-    windowing::MessageBoxAnswerer previous_;
-};
 
 // Records the started programs; like the real start, a line that names no file
 // fails with platform::Error.
@@ -217,7 +189,7 @@ private slots:
         QVERIFY(!main->isUnloaded());
 
         // Answered OK, the exit question ends the program, the about box with it.
-        RecordedMessages answers(windowing::AnswerOk);
+        testing_support::AnsweredQuestions answers(windowing::AnswerOk);
         std::optional<int> ended;
         const windowing::ProgramEnder previous =
             windowing::setProgramEnder([&](int status) { ended = status; });
@@ -242,7 +214,7 @@ private slots:
     void unloads()
     {
         QFETCH(int, way);
-        RecordedMessages messages;
+        testing_support::AnsweredQuestions messages(windowing::AnswerOk);
         QPointer<frmAbout> about = &frmAbout::Instance().Show();
         switch (way) {
         case 0:
@@ -267,7 +239,7 @@ private slots:
         settle();
         QVERIFY(!about);
         QCOMPARE(frmAbout::Instance().loaded(), nullptr);
-        QVERIFY(messages.messages().empty());
+        QVERIFY(messages.asked().isEmpty());
 
         // The next show loads a fresh box and sets its texts again.
         frmAbout &again = frmAbout::Instance().Show();
@@ -355,7 +327,7 @@ private slots:
         std::filesystem::current_path(environment.root());
 
         frmAbout &about = frmAbout::Instance().Show();
-        RecordedMessages messages;
+        testing_support::AnsweredQuestions messages(windowing::AnswerOk);
         RecordedToolStarts starts;
         QTest::mouseClick(child<QPushButton>(about, "cmdSysInfo"), Qt::LeftButton);
         std::filesystem::current_path(workingFolder);
@@ -369,10 +341,10 @@ private slots:
         for (const QString &program : started)
             expectedLines << inRoot(program);
         QCOMPARE(lines, expectedLines);
-        const std::vector<Message> expectedMessages =
-            started.isEmpty() ? std::vector<Message>{{Unavailable, windowing::MsgOkOnly}}
-                              : std::vector<Message>{};
-        QVERIFY(messages.messages() == expectedMessages);
+        const QList<std::pair<QString, int>> expectedMessages =
+            started.isEmpty() ? QList<std::pair<QString, int>>{{Unavailable, windowing::MsgOkOnly}}
+                              : QList<std::pair<QString, int>>{};
+        QCOMPARE(messages.asked(), expectedMessages);
         QVERIFY(about.isVisible());
         QVERIFY(!about.isUnloaded());
     }
