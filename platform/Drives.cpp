@@ -137,6 +137,10 @@ DriveTable readMountedDrives()
     text << file.rdbuf();
     DriveTable table = parseMounts(text.str());
     std::erase_if(table, [](const std::string &mountPoint) { return !isFolder(mountPoint); });
+    // In a chroot or a container the root need not be a mount point of its own;
+    // it is a drive all the same, the one that holds every other path.
+    if (std::find(table.begin(), table.end(), "/") == table.end())
+        table.insert(table.begin(), "/");
     return table;
 }
 

@@ -20,8 +20,9 @@ using DriveTable = std::vector<std::string>;
 DriveTable parseMounts(std::string_view mountsText);
 
 // The drives mounted now: parseMounts of /proc/self/mounts, mount points that are
-// not folders (a file bound over a file) left out. Throws platform::Error when the
-// table cannot be read.
+// not folders (a file bound over a file) left out, and the root first when the
+// table does not list it (a chroot). Throws platform::Error when the table cannot
+// be read.
 DriveTable readMountedDrives();
 
 // The seam for tests: replaces where drives() gets its table and returns what it
