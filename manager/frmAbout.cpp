@@ -146,7 +146,7 @@ void frmAbout::Form_Load()
     lblTitle->setText(windowing::AppTitle());
     lblDescription->setText(QStringLiteral("Copyright (C) the Sorvane authors\n"
                                            "このプログラムはフリーウェアです。\n"
-                                           "フォルダを仮想HDDとしてドライブ文字に割り当てます。"));
+                                           "フォルダを仮想HDDとしてドライブにします。"));
     lblDisclaimer->setText(
         QStringLiteral("このプログラムに関するすべての権利は the Sorvane authors に帰属します。"));
 }
