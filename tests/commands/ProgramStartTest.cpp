@@ -4,7 +4,7 @@
 #include "platform/ShortPath.h"
 #include "platform/StandIns.h"
 
-#include "tests/commands/RunProgram.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
 #include "tests/support/WaitFor.h"
@@ -62,10 +62,9 @@ private:
     fs::path previousFolder_;
 };
 
-std::vector<fs::path> withPath(std::vector<fs::path> paths, const fs::path &path)
+std::set<fs::path> withPath(std::set<fs::path> paths, const fs::path &path)
 {
-    paths.push_back(path);
-    std::sort(paths.begin(), paths.end());
+    paths.insert(path);
     return paths;
 }
 
@@ -82,20 +81,20 @@ TEST_F(ProgramStart, MappingCommandMapsExactlyTheFolderWhateverItsName)
     for (const std::string &name : names) {
         const fs::path folder = root() / name;
         fs::create_directory(folder);
-        const auto before = commands_testing::tree(root());
+        const auto before = testing_support::tree(root());
 
         startProgram("command.com /c SUBST Z: " + platform::shortPathName(folder.string()),
                      WindowStyle::Hidden);
         EXPECT_TRUE(waitFor(noChildLeft)) << name;
         ASSERT_TRUE(waitFor([&] { return fs::is_symlink(drives() / "Z:"); })) << name;
         EXPECT_EQ(fs::read_symlink(drives() / "Z:"), folder) << name;
-        EXPECT_EQ(commands_testing::tree(root()), withPath(before, drives() / "Z:")) << name;
+        EXPECT_EQ(testing_support::tree(root()), withPath(before, drives() / "Z:")) << name;
 
         startProgram("SUBST Z: /D", WindowStyle::Hidden);
         EXPECT_TRUE(waitFor(noChildLeft)) << name;
         ASSERT_TRUE(waitFor([&] { return !fs::exists(fs::symlink_status(drives() / "Z:")); }))
             << name;
-        EXPECT_EQ(commands_testing::tree(root()), before) << name;
+        EXPECT_EQ(testing_support::tree(root()), before) << name;
     }
 }
 
@@ -106,16 +105,16 @@ TEST_F(ProgramStart, LettersThatAreNotOneLetterCreateNothing)
     fs::create_directories(drives());
     const fs::path scratch = root() / "scratch";
     fs::create_directory(scratch);
-    const auto before = commands_testing::tree(root());
+    const auto before = testing_support::tree(root());
     for (const std::string letter : {"../x", "ZZ", "", "Z:", "-h", "&", "Z: & touch pwned"}) {
         // The words that startProgram hands to the command interpreter, run to the end.
         const std::vector<std::string> words = platform::splitCommandLine(
             "/c SUBST " + letter + ": " + platform::shortPathName(folder.string()));
-        const commands_testing::Finished finished =
-            commands_testing::runProgram(platform::standInPath("command"), words, scratch);
+        const testing_support::Finished finished =
+            testing_support::runProgram(platform::standInPath("command"), words, scratch);
         EXPECT_NE(finished.status, 0) << letter;
         EXPECT_NE(finished.errors.find("subst: "), std::string::npos) << letter;
-        EXPECT_EQ(commands_testing::tree(root()), before) << letter;
+        EXPECT_EQ(testing_support::tree(root()), before) << letter;
     }
 }
 
@@ -138,8 +137,8 @@ TEST_F(ProgramStart, CommandInterpreterRefusesWhatItCannotRun)
         {"pipe is a word", {"/c", "|", "x"}, 127, "\"|\""},
     };
     for (const Case &c : cases) {
-        const commands_testing::Finished finished =
-            commands_testing::runProgram(platform::standInPath("command"), c.arguments, scratch);
+        const testing_support::Finished finished =
+            testing_support::runProgram(platform::standInPath("command"), c.arguments, scratch);
         EXPECT_EQ(finished.status, c.status) << c.name;
         EXPECT_NE(finished.errors.find(c.message), std::string::npos) << c.name << finished.errors;
     }

@@ -1,6 +1,6 @@
 #include "platform/StandIns.h"
 
-#include "tests/commands/RunProgram.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
 
@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using commands_testing::Finished;
-using commands_testing::runProgram;
-using commands_testing::tree;
+using testing_support::Finished;
+using testing_support::runProgram;
 using testing_support::TempEnvironment;
+using testing_support::tree;
 
 namespace {
 

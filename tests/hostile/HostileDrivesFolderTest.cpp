@@ -13,7 +13,7 @@ using testing_support::TempEnvironment;
 
 namespace {
 
-hostile::Finished mapZ(const fs::path &folder, const fs::path &scratch)
+testing_support::Finished mapZ(const fs::path &folder, const fs::path &scratch)
 {
     RecordedStarts starts;
     Module1::MapFolder("Z", folder.string());
@@ -35,13 +35,13 @@ TEST(HostileDrivesFolder, ThatIsAFileOrADanglingLinkIsRefused)
             fs::create_symlink(environment.root() / "gone", environment.drivesFolder());
         else
             testing_support::writeFile(environment.drivesFolder(), "keep");
-        const std::set<fs::path> before = hostile::tree(environment.root());
+        const std::set<fs::path> before = testing_support::tree(environment.root());
 
-        const hostile::Finished finished = mapZ(folder, environment.root());
+        const testing_support::Finished finished = mapZ(folder, environment.root());
         EXPECT_NE(finished.status, 0);
         EXPECT_NE(finished.errors.find(environment.drivesFolder().string()), std::string::npos)
             << finished.errors;
-        EXPECT_EQ(hostile::tree(environment.root()), before);
+        EXPECT_EQ(testing_support::tree(environment.root()), before);
         if (!dangling) {
             EXPECT_EQ(testing_support::readFile(environment.drivesFolder()), "keep");
         }
@@ -58,10 +58,10 @@ TEST(HostileDrivesFolder, ThatIsALinkHoldsTheMappingWhereItPoints)
     fs::create_directories(folder);
     fs::create_directories(elsewhere);
     fs::create_directory_symlink(elsewhere, environment.drivesFolder());
-    std::set<fs::path> expected = hostile::tree(environment.root());
+    std::set<fs::path> expected = testing_support::tree(environment.root());
 
     EXPECT_EQ(mapZ(folder, environment.root()).status, 0);
     expected.insert(elsewhere / "Z:");
-    EXPECT_EQ(hostile::tree(environment.root()), expected);
+    EXPECT_EQ(testing_support::tree(environment.root()), expected);
     EXPECT_EQ(fs::read_symlink(elsewhere / "Z:"), folder);
 }

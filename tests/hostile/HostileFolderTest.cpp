@@ -63,13 +63,14 @@ TEST(HostileFolder, IsStoredExactlyOrRefusedAndMapsExactlyThatFolder)
         RecordedStarts starts;
         MapFolder("Z", folder.string());
         ASSERT_EQ(starts.lines().size(), 1u);
-        std::set<fs::path> expected = hostile::tree(environment.root());
-        const hostile::Finished finished = hostile::runLine(starts.lines()[0], environment.root());
+        std::set<fs::path> expected = testing_support::tree(environment.root());
+        const testing_support::Finished finished =
+            hostile::runLine(starts.lines()[0], environment.root());
         EXPECT_EQ(finished.status, 0) << finished.errors;
         const fs::path link = environment.drivesFolder() / "Z:";
         ASSERT_TRUE(fs::is_symlink(link));
         EXPECT_EQ(fs::read_symlink(link), folder);
         expected.insert(link);
-        EXPECT_EQ(hostile::tree(environment.root()), expected);
+        EXPECT_EQ(testing_support::tree(environment.root()), expected);
     }
 }

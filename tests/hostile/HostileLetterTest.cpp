@@ -31,7 +31,7 @@ protected:
     }
 
     // Starts the line that `start` makes, waits for it and returns it.
-    template <typename Start> hostile::Finished run(Start start)
+    template <typename Start> testing_support::Finished run(Start start)
     {
         RecordedStarts starts;
         start();
@@ -55,15 +55,15 @@ TEST_F(HostileLetter, IsStoredExactlyAsTyped)
 
 TEST_F(HostileLetter, ThatIsNoDriveIsRefusedAndChangesNothingAnywhere)
 {
-    const std::set<fs::path> before = hostile::tree(environment_.root());
+    const std::set<fs::path> before = testing_support::tree(environment_.root());
     for (const std::string letter : RefusedLetters) {
-        const hostile::Finished mapped = run([&] { MapFolder(letter, folder_.string()); });
+        const testing_support::Finished mapped = run([&] { MapFolder(letter, folder_.string()); });
         EXPECT_NE(mapped.status, 0) << letter;
         EXPECT_NE(mapped.errors, "") << letter;
-        const hostile::Finished unmapped = run([&] { UnmapLetter(letter); });
+        const testing_support::Finished unmapped = run([&] { UnmapLetter(letter); });
         EXPECT_NE(unmapped.status, 0) << letter;
         EXPECT_NE(unmapped.errors, "") << letter;
-        EXPECT_EQ(hostile::tree(environment_.root()), before) << letter;
+        EXPECT_EQ(testing_support::tree(environment_.root()), before) << letter;
     }
     EXPECT_EQ(testing_support::readFile(environment_.root() / "x"), "keep");
 }

@@ -99,6 +99,6 @@ TEST(HostileRegistry, JunkOrAFolderInPlaceOfTheFileGivesNoValue)
     fs::remove(file);
     fs::create_directory(file);
     EXPECT_EQ(msinfoPath(), std::nullopt);
-    EXPECT_EQ(hostile::tree(environment.windowsDirectory()),
+    EXPECT_EQ(testing_support::tree(environment.windowsDirectory()),
               (std::set<fs::path>{environment.storePath(), file}));
 }

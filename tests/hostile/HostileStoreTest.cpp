@@ -114,6 +114,6 @@ TEST(HostileStore, ReadsItsSlotsRestoresThemAndTakesAWriteWithoutHarm)
         EXPECT_EQ(GetIniValue(FolderSection, "0"), folder.string());
         const std::set<fs::path> written = {environment.storePath(),
                                             environment.storePath().string() + ".lock"};
-        EXPECT_EQ(hostile::tree(environment.windowsDirectory()), written);
+        EXPECT_EQ(testing_support::tree(environment.windowsDirectory()), written);
     }
 }

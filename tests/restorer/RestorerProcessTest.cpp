@@ -1,15 +1,10 @@
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempEnvironment.h"
 #include "tests/support/WaitFor.h"
 
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
 
 namespace fs = std::filesystem;
 using testing_support::TempEnvironment;
@@ -17,44 +12,15 @@ using testing_support::waitFor;
 
 namespace {
 
-struct Outcome
-{
-    int status = -1;
-    std::string standardError;
-};
+using testing_support::Finished;
+using testing_support::tree;
 
-// Runs `program` with no display, as at a login without a desktop, and waits.
-Outcome run(const fs::path &program, const fs::path &scratch)
+// Runs the restorer with no display, as at a login without a desktop, and waits.
+Finished run(const fs::path &program, const fs::path &scratch)
 {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    const fs::path errors = scratch / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    std::string path = program.string();
-    char *argv[] = {path.data(), nullptr};
-    pid_t pid = 0;
-    Outcome outcome;
-    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    outcome.standardError = testing_support::readFile(errors);
-    return outcome;
-}
-
-// Every path below `root`, for proving that nothing else was created.
-std::set<fs::path> tree(const fs::path &root)
-{
-    std::set<fs::path> paths;
-    for (const auto &entry : fs::recursive_directory_iterator(root))
-        paths.insert(entry.path());
-    return paths;
+    return testing_support::runProgram(program, {}, scratch);
 }
 
 std::string storeLine(const std::string &slot, const std::string &value)
@@ -75,10 +41,11 @@ TEST(RestorerProcess, RestoresTheLinksOfTheSetSlotsAndNothingElse)
                            storeLine("3", "y") + "[Folder]\n" + storeLine("0", data.string()) +
                            storeLine("1", data.string()) + storeLine("3", archive.string()));
 
-    const Outcome outcome = run(SORVBOOT, environment.root());
-    EXPECT_EQ(outcome.status, 0) << outcome.standardError;
+    const Finished outcome = run(SORVBOOT, environment.root());
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
     const fs::path drives = environment.drivesFolder();
-    ASSERT_TRUE(waitFor([&] { return fs::is_symlink(drives / "Z:") && fs::is_symlink(drives / "Y:"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return fs::is_symlink(drives / "Z:") && fs::is_symlink(drives / "Y:"); }));
     EXPECT_EQ(fs::read_symlink(drives / "Z:"), data);
     EXPECT_EQ(fs::read_symlink(drives / "Y:"), archive);
     EXPECT_EQ(std::distance(fs::directory_iterator(drives), fs::directory_iterator()), 2);
@@ -91,19 +58,17 @@ TEST(RestorerProcess, AnEmptyOrMissingStoreStartsNothing)
         if (withEmptyFile)
             environment.writeStore("");
         const std::set<fs::path> before = tree(environment.root());
-        const Outcome outcome = run(SORVBOOT, environment.root());
+        const Finished outcome = run(SORVBOOT, environment.root());
         EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.standardError, "");
-        std::set<fs::path> after = tree(environment.root());
-        after.erase(environment.root() / "stderr.txt");
-        EXPECT_EQ(after, before);
+        EXPECT_EQ(outcome.errors, "");
+        EXPECT_EQ(tree(environment.root()), before);
     }
 }
 
 TEST(RestorerProcess, HostileFolderNamesMapExactlyThatFolderAndRunNothing)
 {
     const std::string names[] = {
-        "with blank", "quote\"inside", "semi;colon", "and & amp", "$(touch pwned)",
+        "with blank",    "quote\"inside", "semi;colon",     "and & amp",        "$(touch pwned)",
         "-leading dash", "back\\slash\\", "`touch pwned2`", "日本語のフォルダ", "'single'",
     };
     for (const std::string &name : names) {
@@ -111,15 +76,14 @@ TEST(RestorerProcess, HostileFolderNamesMapExactlyThatFolderAndRunNothing)
         const fs::path folder = environment.root() / "in" / name;
         fs::create_directories(folder);
         environment.writeStore("[Drive]\n0=Q\n[Folder]\n0=" + folder.string() + "\n");
-        const Outcome outcome = run(SORVBOOT, environment.root());
+        const Finished outcome = run(SORVBOOT, environment.root());
         EXPECT_EQ(outcome.status, 0) << name;
         const fs::path link = environment.drivesFolder() / "Q:";
         ASSERT_TRUE(waitFor([&] { return fs::is_symlink(link); })) << name;
         EXPECT_EQ(fs::read_symlink(link), folder) << name;
-        std::set<fs::path> expected = {environment.root() / "in", folder,
+        std::set<fs::path> expected = {environment.root() / "in",      folder,
                                        environment.windowsDirectory(), environment.storePath(),
-                                       environment.drivesFolder(), link,
-                                       environment.root() / "stderr.txt"};
+                                       environment.drivesFolder(),     link};
         EXPECT_EQ(tree(environment.root()), expected) << name;
     }
 }
@@ -132,16 +96,13 @@ TEST(RestorerProcess, LettersThatAreNoDriveCreateNothingAnywhere)
         fs::create_directories(folder);
         environment.writeStore("[Drive]\n0=" + letter + "\n1=K\n[Folder]\n0=" + folder.string() +
                                "\n1=" + folder.string() + "\n");
-        const Outcome outcome = run(SORVBOOT, environment.root());
+        const Finished outcome = run(SORVBOOT, environment.root());
         EXPECT_EQ(outcome.status, 0) << letter;
         // Slot 1 is restored after slot 0: once its link is there, slot 0 has had its turn.
         ASSERT_TRUE(waitFor([&] { return fs::is_symlink(environment.drivesFolder() / "K:"); }));
-        const std::set<fs::path> expected = {folder,
-                                             environment.windowsDirectory(),
-                                             environment.storePath(),
-                                             environment.drivesFolder(),
-                                             environment.drivesFolder() / "K:",
-                                             environment.root() / "stderr.txt"};
+        const std::set<fs::path> expected = {folder, environment.windowsDirectory(),
+                                             environment.storePath(), environment.drivesFolder(),
+                                             environment.drivesFolder() / "K:"};
         EXPECT_EQ(tree(environment.root()), expected) << letter;
     }
 }
@@ -154,8 +115,8 @@ TEST(RestorerProcess, ACommandThatCannotStartEndsWithStatusOneAndSaysWhy)
     const fs::path lonely = environment.root() / "bin" / "sorvboot";
     fs::create_directories(lonely.parent_path());
     fs::copy_file(SORVBOOT, lonely);
-    const Outcome outcome = run(lonely, environment.root());
+    const Finished outcome = run(lonely, environment.root());
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_NE(outcome.standardError.find("command"), std::string::npos) << outcome.standardError;
+    EXPECT_NE(outcome.errors.find("command"), std::string::npos) << outcome.errors;
     EXPECT_FALSE(fs::exists(environment.drivesFolder() / "Z:"));
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
-namespace commands_testing {
+namespace testing_support {
 
 struct Finished
 {
@@ -13,12 +14,13 @@ struct Finished
     std::string errors;
 };
 
-// Runs `program` with `arguments` (without the program name), its standard output
-// and error caught in files under `scratch`, and waits for it.
+// Runs `program` with `arguments` (without the program name) and no standard
+// input, its standard output and error caught in files under `scratch`, and waits
+// for it. Throws std::runtime_error when it cannot be started.
 Finished runProgram(const std::filesystem::path &program, const std::vector<std::string> &arguments,
                     const std::filesystem::path &scratch);
 
 // Every path below `root`, links not followed, for proving what was created.
-std::vector<std::filesystem::path> tree(const std::filesystem::path &root);
+std::set<std::filesystem::path> tree(const std::filesystem::path &root);
 
-} // namespace commands_testing
+} // namespace testing_support

@@ -1,8 +1,7 @@
-#include "tests/commands/RunProgram.h"
+#include "tests/support/RunProgram.h"
 
 #include "tests/support/TempEnvironment.h"
 
-#include <algorithm>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -10,7 +9,7 @@
 
 extern char **environ;
 
-namespace commands_testing {
+namespace testing_support {
 
 Finished runProgram(const std::filesystem::path &program, const std::vector<std::string> &arguments,
                     const std::filesystem::path &scratch)
@@ -46,13 +45,12 @@ Finished runProgram(const std::filesystem::path &program, const std::vector<std:
     return finished;
 }
 
-std::vector<std::filesystem::path> tree(const std::filesystem::path &root)
+std::set<std::filesystem::path> tree(const std::filesystem::path &root)
 {
-    std::vector<std::filesystem::path> paths;
+    std::set<std::filesystem::path> paths;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(root))
-        paths.push_back(entry.path());
-    std::sort(paths.begin(), paths.end());
+        paths.insert(entry.path());
     return paths;
 }
 
-} // namespace commands_testing
+} // namespace testing_support
