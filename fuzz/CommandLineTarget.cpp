@@ -4,7 +4,7 @@
 // back into exactly that list; and whatever a line splits into splits the same
 // once requoted, so quoting never changes what a program is given.
 #include "fuzz/Property.h"
-#include "platform/CommandLine.h"
+#include "platform/programs/CommandLine.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // exactly, every other section and key reads as before, and writing the same
 // value again changes no byte.
 #include "fuzz/Property.h"
-#include "platform/ProfileFormat.h"
+#include "platform/profile/ProfileFormat.h"
 
 #include <cstddef>
 #include <cstdint>

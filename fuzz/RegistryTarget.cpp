@@ -2,7 +2,7 @@
 // short or of another program may hold them. Properties: it never fails and
 // gives the same hive every time.
 #include "fuzz/Property.h"
-#include "platform/RegistryFormat.h"
+#include "platform/registry/RegistryFormat.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // given, unmaps only for "/D", and lists only without arguments; anything else is
 // refused with a message; the same arguments always read the same.
 #include "fuzz/Property.h"
-#include "platform/Subst.h"
+#include "platform/drives/Subst.h"
 
 #include <cstddef>
 #include <cstdint>

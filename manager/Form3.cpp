@@ -3,7 +3,7 @@
 #include "manager/Module1.h"
 #include "manager/ProgramIcon.h"
 #include "platform/PlatformError.h"
-#include "platform/ProgramStart.h"
+#include "platform/programs/ProgramStart.h"
 #include "platform/windowing/App.h"
 #include "platform/windowing/Controls.h"
 #include "platform/windowing/Fonts.h"

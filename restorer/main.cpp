@@ -1,7 +1,7 @@
 #include "restorer/Form1.h"
 
-#include <exception>
 #include <cstdio>
+#include <exception>
 
 int main()
 {

@@ -1,8 +1,8 @@
 #include "store/Module1.h"
 
-#include "platform/ProfileFile.h"
-#include "platform/ProgramStart.h"
-#include "platform/ShortPath.h"
+#include "platform/profile/ProfileFile.h"
+#include "platform/programs/ProgramStart.h"
+#include "platform/programs/ShortPath.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "store/Module1.h"
 
-#include "platform/ProfileFile.h"
-#include "platform/ProgramStart.h"
+#include "platform/profile/ProfileFile.h"
+#include "platform/programs/ProgramStart.h"
 
 namespace Module1 {
 

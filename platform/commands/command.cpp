@@ -4,8 +4,8 @@
 // redirections, '&', variables or built-ins, every character is literal.
 
 #include "platform/PlatformError.h"
-#include "platform/ProgramResolve.h"
 #include "platform/SystemLog.h"
+#include "platform/programs/ProgramResolve.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,10 +1,10 @@
 // The SUBST stand-in: "subst" lists the mappings, "subst X: FOLDER" maps,
 // "subst X: /D" unmaps, each a symbolic link in the drives folder.
 
-#include "platform/Subst.h"
-#include "platform/DrivesFolder.h"
+#include "platform/drives/Subst.h"
 #include "platform/PlatformError.h"
 #include "platform/SystemLog.h"
+#include "platform/drives/DrivesFolder.h"
 
 #include <iostream>
 #include <string>

@@ -1,7 +1,7 @@
 #include "platform/windowing/DirListBox.h"
 
-#include "platform/Drives.h"
 #include "platform/PlatformError.h"
+#include "platform/drives/Drives.h"
 
 #include <QApplication>
 #include <QFile>

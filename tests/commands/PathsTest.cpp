@@ -1,5 +1,5 @@
 #include "platform/FileExists.h"
-#include "platform/ShortPath.h"
+#include "platform/programs/ShortPath.h"
 
 #include "tests/support/TempEnvironment.h"
 

@@ -1,7 +1,7 @@
-#include "platform/ProgramResolve.h"
-#include "platform/DrivesFolder.h"
+#include "platform/programs/ProgramResolve.h"
 #include "platform/PlatformError.h"
-#include "platform/StandIns.h"
+#include "platform/drives/DrivesFolder.h"
+#include "platform/programs/StandIns.h"
 
 #include "tests/support/TempEnvironment.h"
 

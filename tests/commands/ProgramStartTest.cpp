@@ -1,8 +1,8 @@
-#include "platform/ProgramStart.h"
-#include "platform/CommandLine.h"
+#include "platform/programs/ProgramStart.h"
 #include "platform/PlatformError.h"
-#include "platform/ShortPath.h"
-#include "platform/StandIns.h"
+#include "platform/programs/CommandLine.h"
+#include "platform/programs/ShortPath.h"
+#include "platform/programs/StandIns.h"
 
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedVariable.h"

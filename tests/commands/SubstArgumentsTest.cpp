@@ -1,4 +1,4 @@
-#include "platform/Subst.h"
+#include "platform/drives/Subst.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/StandIns.h"
+#include "platform/programs/StandIns.h"
 
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedVariable.h"

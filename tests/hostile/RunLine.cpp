@@ -1,6 +1,6 @@
 #include "tests/hostile/RunLine.h"
 
-#include "platform/ProgramResolve.h"
+#include "platform/programs/ProgramResolve.h"
 
 #include <vector>
 

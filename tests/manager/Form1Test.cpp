@@ -1,7 +1,7 @@
 #include "manager/Form1.h"
 #include "manager/Form2.h"
 #include "manager/Module1.h"
-#include "platform/ProgramStart.h"
+#include "platform/programs/ProgramStart.h"
 #include "platform/windowing/Screen.h"
 #include "platform/windowing/Twips.h"
 #include "store/Module1.h"

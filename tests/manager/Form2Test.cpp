@@ -1,6 +1,6 @@
 #include "manager/Form2.h"
 #include "manager/Module1.h"
-#include "platform/ProgramStart.h"
+#include "platform/programs/ProgramStart.h"
 #include "platform/windowing/DirListBox.h"
 #include "platform/windowing/DriveListBox.h"
 #include "platform/windowing/Screen.h"

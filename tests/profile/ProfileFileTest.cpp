@@ -1,4 +1,4 @@
-#include "platform/ProfileFile.h"
+#include "platform/profile/ProfileFile.h"
 #include "platform/WindowsDirectory.h"
 #include "tests/support/TempEnvironment.h"
 

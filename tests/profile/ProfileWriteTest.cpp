@@ -1,5 +1,5 @@
-#include "platform/ProfileFile.h"
-#include "platform/ProfileFormat.h"
+#include "platform/profile/ProfileFile.h"
+#include "platform/profile/ProfileFormat.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/RegistryFormat.h"
+#include "platform/registry/RegistryFormat.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -32,8 +32,7 @@ TEST(MapFolder, StartsTheInterpreterWithSubstAndTheShortFolderHidden)
         {"folder with a blank is quoted", "Y", blank.string(),
          "command.com /c SUBST Y: \"" + blank.string() + "\""},
         {"empty folder", "Y", "", "command.com /c SUBST Y: "},
-        {"missing folder", "X", (environment.root() / "gone").string(),
-         "command.com /c SUBST X: "},
+        {"missing folder", "X", (environment.root() / "gone").string(), "command.com /c SUBST X: "},
         {"letter with its own colon", "Z:", plain.string(),
          "command.com /c SUBST Z:: " + plain.string()},
         {"empty letter", "", plain.string(), "command.com /c SUBST : " + plain.string()},
@@ -42,8 +41,7 @@ TEST(MapFolder, StartsTheInterpreterWithSubstAndTheShortFolderHidden)
     for (const Case &c : cases) {
         RecordedStarts recorded;
         MapFolder(c.letter, c.folder);
-        EXPECT_EQ(recorded.starts(),
-                  (std::vector<StartedProgram>{{c.line, WindowStyle::Hidden}}))
+        EXPECT_EQ(recorded.starts(), (std::vector<StartedProgram>{{c.line, WindowStyle::Hidden}}))
             << c.name;
     }
 }
@@ -54,18 +52,15 @@ TEST(UnmapLetter, StartsSubstDirectlyHidden)
                                        std::pair{"Z:", "SUBST Z:: /D"}}) {
         RecordedStarts recorded;
         UnmapLetter(letter);
-        EXPECT_EQ(recorded.starts(),
-                  (std::vector<StartedProgram>{{line, WindowStyle::Hidden}}))
+        EXPECT_EQ(recorded.starts(), (std::vector<StartedProgram>{{line, WindowStyle::Hidden}}))
             << letter;
     }
 }
 
 TEST(MappingCommands, LetTheStartErrorOut)
 {
-    const platform::ProgramStarter previous =
-        platform::setProgramStarter([](std::string_view, WindowStyle) {
-            throw platform::Error("cannot start command.com");
-        });
+    const platform::ProgramStarter previous = platform::setProgramStarter(
+        [](std::string_view, WindowStyle) { throw platform::Error("cannot start command.com"); });
     EXPECT_THROW(MapFolder("Z", "/"), platform::Error);
     EXPECT_THROW(UnmapLetter("Z"), platform::Error);
     platform::setProgramStarter(previous);

@@ -1,4 +1,4 @@
-#include "platform/ProfileFormat.h"
+#include "platform/profile/ProfileFormat.h"
 #include "store/Module1.h"
 #include "tests/stress/Spawned.h"
 #include "tests/support/TempEnvironment.h"

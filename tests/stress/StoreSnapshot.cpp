@@ -1,6 +1,6 @@
 #include "tests/stress/StoreSnapshot.h"
 
-#include "platform/ProfileFormat.h"
+#include "platform/profile/ProfileFormat.h"
 
 #include <charconv>
 #include <stdexcept>

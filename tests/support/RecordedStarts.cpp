@@ -7,8 +7,7 @@ RecordedStarts::RecordedStarts()
           [this](std::string_view commandLine, platform::WindowStyle style) {
               starts_.push_back({std::string(commandLine), style});
           }))
-{
-}
+{}
 
 RecordedStarts::~RecordedStarts()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ProgramStart.h"
+#include "platform/programs/ProgramStart.h"
 
 #include <string>
 #include <vector>

@@ -7,7 +7,7 @@ namespace testing_support {
 
 // Polls `condition` until it holds or `timeout` has passed; the started commands
 // run on their own, so their effects are awaited, never slept for.
-template<typename Condition>
+template <typename Condition>
 bool waitFor(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

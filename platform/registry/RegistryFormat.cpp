@@ -1,4 +1,4 @@
-#include "platform/RegistryFormat.h"
+#include "platform/registry/RegistryFormat.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "platform/CommandLine.h"
+#include "platform/programs/CommandLine.h"
 
 namespace platform {
 

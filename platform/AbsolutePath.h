@@ -5,12 +5,6 @@
 
 namespace platform {
 
-// GetShortPathName: there are no 8.3 names, so the short form is the absolute
-// path of the existing file or folder, quoted by quoteArgument when it holds a
-// blank, a tab or a quote, so that a command line takes it whole. The empty
-// string when the path is empty or does not exist.
-std::string shortPathName(std::string_view path);
-
 // The absolute, lexically normal form of `path`, without a trailing separator.
 // Links are kept as they are, not resolved, so a mapping points at the folder by
 // the name the user chose. Throws std::filesystem::filesystem_error only when the

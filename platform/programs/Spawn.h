@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ProgramResolve.h"
-#include "platform/ProgramStart.h"
+#include "platform/programs/ProgramResolve.h"
+#include "platform/programs/ProgramStart.h"
 
 namespace platform {
 

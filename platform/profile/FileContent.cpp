@@ -1,4 +1,4 @@
-#include "platform/FileContent.h"
+#include "platform/profile/FileContent.h"
 
 #include "platform/PlatformError.h"
 

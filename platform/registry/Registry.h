@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RegistryFormat.h"
+#include "platform/registry/RegistryFormat.h"
 
 #include <cstdint>
 #include <filesystem>

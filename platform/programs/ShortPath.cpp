@@ -1,19 +1,11 @@
-#include "platform/ShortPath.h"
+#include "platform/programs/ShortPath.h"
 
-#include "platform/CommandLine.h"
+#include "platform/AbsolutePath.h"
+#include "platform/programs/CommandLine.h"
 
 #include <filesystem>
 
 namespace platform {
-
-std::string absolutePathForm(std::string_view path)
-{
-    std::filesystem::path absolute =
-        std::filesystem::absolute(std::filesystem::path(path)).lexically_normal();
-    if (!absolute.has_filename() && absolute != absolute.root_path())
-        absolute = absolute.parent_path();
-    return absolute.string();
-}
 
 std::string shortPathName(std::string_view path)
 {

@@ -1,7 +1,7 @@
-#include "platform/Subst.h"
+#include "platform/drives/Subst.h"
 
+#include "platform/AbsolutePath.h"
 #include "platform/PlatformError.h"
-#include "platform/ShortPath.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/StandIns.h"
+#include "platform/programs/StandIns.h"
 
 #include "platform/PlatformError.h"
 

@@ -1,7 +1,7 @@
-#include "platform/ProgramStart.h"
+#include "platform/programs/ProgramStart.h"
 
-#include "platform/ProgramResolve.h"
-#include "platform/Spawn.h"
+#include "platform/programs/ProgramResolve.h"
+#include "platform/programs/Spawn.h"
 
 #include <utility>
 

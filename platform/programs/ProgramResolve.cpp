@@ -1,9 +1,9 @@
-#include "platform/ProgramResolve.h"
+#include "platform/programs/ProgramResolve.h"
 
-#include "platform/CommandLine.h"
-#include "platform/DrivesFolder.h"
 #include "platform/PlatformError.h"
-#include "platform/StandIns.h"
+#include "platform/drives/DrivesFolder.h"
+#include "platform/programs/CommandLine.h"
+#include "platform/programs/StandIns.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "platform/ProfileFile.h"
+#include "platform/profile/ProfileFile.h"
 
-#include "platform/FileContent.h"
 #include "platform/PlatformError.h"
-#include "platform/ProfileFormat.h"
+#include "platform/profile/FileContent.h"
+#include "platform/profile/ProfileFormat.h"
 
 #include <cerrno>
 #include <fcntl.h>

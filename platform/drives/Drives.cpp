@@ -1,4 +1,4 @@
-#include "platform/Drives.h"
+#include "platform/drives/Drives.h"
 
 #include "platform/PlatformError.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Spawn.h"
+#include "platform/programs/Spawn.h"
 
 #include "platform/PlatformError.h"
 
