@@ -1,14 +1,11 @@
 #pragma once
 
+#include "platform/programs/WindowStyle.h"
+
 #include <functional>
 #include <string_view>
 
 namespace platform {
-
-enum class WindowStyle : int {
-    Hidden = 0, // standard streams on /dev/null
-    Normal = 1, // standard output and error inherited, for a program the user sees
-};
 
 // Starts a command line and returns at once, without waiting. The line is split
 // by splitCommandLine; its first word names the program: "command.com", "SUBST"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/programs/ProgramResolve.h"
-#include "platform/programs/ProgramStart.h"
+#include "platform/programs/WindowStyle.h"
 
 namespace platform {
 
