@@ -6,6 +6,7 @@
 // exactly, every other section and key reads as before, and writing the same
 // value again changes no byte.
 #include "fuzz/Property.h"
+#include "platform/profile/ProfileEdit.h"
 #include "platform/profile/ProfileFormat.h"
 
 #include <cstddef>

@@ -2,13 +2,14 @@
 
 #include "manager/Module1.h"
 #include "manager/ProgramIcon.h"
+#include "manager/frmAbout.h"
 #include "platform/PlatformError.h"
 #include "platform/programs/ProgramStart.h"
-#include "platform/windowing/App.h"
 #include "platform/windowing/Controls.h"
 #include "platform/windowing/Fonts.h"
 #include "platform/windowing/ListBox.h"
 #include "platform/windowing/MessageBox.h"
+#include "platform/windowing/ProgramEnd.h"
 #include "platform/windowing/Screen.h"
 #include "platform/windowing/Twips.h"
 
@@ -211,4 +212,9 @@ void Form3::mnuend_Click()
 void Form3::mnuexplorer_Click()
 {
     platform::startProgram("explorer.exe", platform::WindowStyle::Normal);
+}
+
+void Form3::mnuabout_Click()
+{
+    frmAbout::Instance().Show();
 }

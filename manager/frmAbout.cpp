@@ -5,7 +5,7 @@
 #include "platform/PlatformError.h"
 #include "platform/programs/ProgramStart.h"
 #include "platform/registry/Registry.h"
-#include "platform/windowing/App.h"
+#include "platform/windowing/AppInfo.h"
 #include "platform/windowing/Controls.h"
 #include "platform/windowing/Fonts.h"
 #include "platform/windowing/MessageBox.h"

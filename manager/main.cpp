@@ -1,14 +1,21 @@
 #include "manager/Module1.h"
+#include "platform/Report.h"
 #include "platform/windowing/App.h"
 #include "platform/windowing/Fonts.h"
 #include "platform/windowing/UncaughtError.h"
 
+#include <cstdio>
 #include <exception>
 
 int main(int argc, char **argv)
 {
     windowing::App app(argc, argv);
     windowing::useJapaneseFallbacks();
+    // A failure the windows cannot show (a store write whose flag is all the
+    // caller sees) goes to standard error under the program's name.
+    platform::setReporter([](std::string_view message) {
+        std::fprintf(stderr, "sorvane: %.*s\n", int(message.size()), message.data());
+    });
     try {
         Module1::Main();
     } catch (const std::exception &error) {

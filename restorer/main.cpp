@@ -1,3 +1,5 @@
+#include "platform/Report.h"
+#include "platform/SystemLog.h"
 #include "restorer/Form1.h"
 
 #include <cstdio>
@@ -5,6 +7,10 @@
 
 int main()
 {
+    // Nobody watches a login program's output: whatever goes wrong also goes to
+    // the system log, where a user looks for why a drive did not come back.
+    platform::setReporter(
+        [](std::string_view message) { platform::reportFailure("sorvboot", message); });
     try {
         Form1::Form_Load();
     } catch (const std::exception &error) {

@@ -1,10 +1,10 @@
 #include "platform/drives/DrivesFolder.h"
 
+#include "platform/Environment.h"
+#include "platform/Failure.h"
 #include "platform/PlatformError.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,17 +12,6 @@
 namespace platform {
 
 namespace {
-
-std::string environmentValue(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value ? value : "";
-}
-
-std::string systemReason()
-{
-    return std::strerror(errno);
-}
 
 // Creates the missing folders of `folder` one by one with mode 0700, so no folder
 // of ours is ever open to others, not even for a moment.
@@ -32,8 +21,7 @@ void createPrivateFolders(const std::filesystem::path &folder)
     for (const std::filesystem::path &part : folder) {
         partial /= part;
         if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            throw Error("cannot create the drives folder " + partial.string() + ": " +
-                        systemReason());
+            throw Error(systemFailure("cannot create the drives folder", partial));
     }
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
@@ -46,7 +34,7 @@ void requirePrivate(const std::filesystem::path &folder)
 {
     struct stat status;
     if (lstat(folder.c_str(), &status) != 0)
-        throw Error("cannot examine " + folder.string() + ": " + systemReason());
+        throw Error(systemFailure("cannot examine", folder));
     if (!S_ISDIR(status.st_mode))
         throw Error(folder.string() + " is not a folder of its own");
     if (status.st_uid != getuid())
@@ -58,7 +46,7 @@ void requirePrivate(const std::filesystem::path &folder)
 void makePrivate(const std::filesystem::path &folder)
 {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw Error("cannot create " + folder.string() + ": " + systemReason());
+        throw Error(systemFailure("cannot create", folder));
     requirePrivate(folder);
 }
 
@@ -74,9 +62,8 @@ std::filesystem::path drivesFolder()
     const std::string drives = environmentValue("SORVANE_DRIVES");
     if (!drives.empty())
         return drives;
-    const std::string runtime = environmentValue("XDG_RUNTIME_DIR");
-    if (!runtime.empty())
-        return std::filesystem::path(runtime) / "sorvane" / "drives";
+    if (const std::filesystem::path runtime = xdgFolder("XDG_RUNTIME_DIR"); !runtime.empty())
+        return runtime / "sorvane" / "drives";
     return userTempFolder() / "drives";
 }
 
@@ -91,7 +78,7 @@ std::filesystem::path ensurePrivateDrivesFolder(const std::filesystem::path &use
 std::filesystem::path ensureDrivesFolder()
 {
     const std::filesystem::path folder = drivesFolder();
-    if (environmentValue("SORVANE_DRIVES").empty() && environmentValue("XDG_RUNTIME_DIR").empty())
+    if (environmentValue("SORVANE_DRIVES").empty() && xdgFolder("XDG_RUNTIME_DIR").empty())
         return ensurePrivateDrivesFolder(userTempFolder());
     createPrivateFolders(folder);
     return folder;

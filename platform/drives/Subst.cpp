@@ -1,10 +1,11 @@
 #include "platform/drives/Subst.h"
 
 #include "platform/AbsolutePath.h"
+#include "platform/Ascii.h"
+#include "platform/Failure.h"
 #include "platform/PlatformError.h"
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <ostream>
 #include <sys/stat.h>
@@ -13,16 +14,6 @@
 namespace platform {
 
 namespace {
-
-bool isAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-char upperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool isDrive(const std::string &argument)
 {
@@ -116,7 +107,7 @@ void mapDrive(const std::filesystem::path &drives, char letter, const std::strin
     if (symlink(absolutePathForm(folder).c_str(), link.c_str()) != 0) {
         if (errno == EEXIST)
             throw Error("Drive already SUBSTed");
-        throw Error("cannot create " + link.string() + ": " + std::strerror(errno));
+        throw Error(systemFailure("cannot create", link));
     }
 }
 
@@ -127,7 +118,7 @@ void unmapDrive(const std::filesystem::path &drives, char letter, const std::str
     if (lstat(link.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
         throw Error(invalidParameter(drive));
     if (unlink(link.c_str()) != 0)
-        throw Error("cannot remove " + link.string() + ": " + std::strerror(errno));
+        throw Error(systemFailure("cannot remove", link));
 }
 
 void runSubst(const SubstRequest &request, const std::filesystem::path &drives, std::ostream &out)

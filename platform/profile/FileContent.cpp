@@ -1,19 +1,14 @@
 #include "platform/profile/FileContent.h"
 
+#include "platform/Failure.h"
 #include "platform/PlatformError.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::detail {
-
-std::string failure(std::string_view what, const std::filesystem::path &path)
-{
-    return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
-}
 
 Descriptor::~Descriptor()
 {
@@ -32,12 +27,12 @@ FileContent readContent(const std::filesystem::path &path)
     if (!file.valid()) {
         if (errno == ENOENT)
             return {};
-        throw Error(failure("cannot open", path));
+        throw Error(systemFailure("cannot open", path));
     }
     struct stat status
     {};
     if (::fstat(file.get(), &status) != 0)
-        throw Error(failure("cannot examine", path));
+        throw Error(systemFailure("cannot examine", path));
     FileContent content{{}, status.st_mode & 07777};
     char buffer[65536];
     for (;;) {
@@ -45,7 +40,7 @@ FileContent readContent(const std::filesystem::path &path)
         if (count == 0)
             return content;
         if (count < 0 && errno != EINTR)
-            throw Error(failure("cannot read", path));
+            throw Error(systemFailure("cannot read", path));
         if (count > 0)
             content.text.append(buffer, static_cast<std::size_t>(count));
     }

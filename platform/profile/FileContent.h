@@ -10,9 +10,6 @@
 // What the profile reader and writer share; not part of the platform's interface.
 namespace platform::detail {
 
-// The text of a failing step: what failed, the path, and the system's reason (errno).
-std::string failure(std::string_view what, const std::filesystem::path &path);
-
 // Owns a file descriptor.
 class Descriptor
 {

@@ -1,12 +1,14 @@
 #include "platform/profile/ProfileFile.h"
 
+#include "platform/Failure.h"
 #include "platform/PlatformError.h"
+#include "platform/Report.h"
 #include "platform/profile/FileContent.h"
+#include "platform/profile/ProfileEdit.h"
 #include "platform/profile/ProfileFormat.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <iostream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +20,6 @@ namespace platform {
 namespace {
 
 using detail::Descriptor;
-using detail::failure;
 using detail::FileContent;
 using detail::readContent;
 
@@ -27,7 +28,7 @@ void writeAll(int fd, std::string_view text, const std::filesystem::path &path)
     while (!text.empty()) {
         const ssize_t count = ::write(fd, text.data(), text.size());
         if (count < 0 && errno != EINTR)
-            throw Error(failure("cannot write", path));
+            throw Error(systemFailure("cannot write", path));
         if (count > 0)
             text.remove_prefix(static_cast<std::size_t>(count));
     }
@@ -59,10 +60,10 @@ public:
           file_(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
     {
         if (!file_.valid())
-            throw Error(failure("cannot open the lock file", path_));
+            throw Error(systemFailure("cannot open the lock file", path_));
         while (::flock(file_.get(), LOCK_EX) != 0) {
             if (errno != EINTR)
-                throw Error(failure("cannot lock", path_));
+                throw Error(systemFailure("cannot lock", path_));
         }
     }
 
@@ -82,7 +83,7 @@ public:
         : path_(makePattern(store)), file_(::mkstemp(path_.data()))
     {
         if (!file_.valid())
-            throw Error(failure("cannot create a temporary file beside", store));
+            throw Error(systemFailure("cannot create a temporary file beside", store));
     }
     ~TemporaryFile()
     {
@@ -96,17 +97,17 @@ public:
     {
         writeAll(file_.get(), text, path_);
         if (mode && ::fchmod(file_.get(), *mode) != 0)
-            throw Error(failure("cannot set the mode of", path_));
+            throw Error(systemFailure("cannot set the mode of", path_));
         if (::fsync(file_.get()) != 0)
-            throw Error(failure("cannot flush", path_));
+            throw Error(systemFailure("cannot flush", path_));
         if (file_.close() != 0)
-            throw Error(failure("cannot close", path_));
+            throw Error(systemFailure("cannot close", path_));
     }
 
     void renameTo(const std::filesystem::path &store)
     {
         if (::rename(path_.c_str(), store.c_str()) != 0)
-            throw Error(failure("cannot replace", store));
+            throw Error(systemFailure("cannot replace", store));
         renamed_ = true;
     }
 
@@ -141,7 +142,7 @@ void flushFolder(const std::filesystem::path &folder)
 {
     Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory.valid() || ::fsync(directory.get()) != 0)
-        throw Error(failure("cannot flush the folder", folder));
+        throw Error(systemFailure("cannot flush the folder", folder));
 }
 
 // The write itself. False when the text is refused; throws Error when a step of
@@ -179,8 +180,8 @@ bool writePrivateProfileString(std::string_view section, std::string_view key,
     try {
         return writeProfile(section, key, value, profilePath(fileName));
     } catch (const std::exception &error) {
-        // Callers only see the flag; the reason goes where a user can find it.
-        std::cerr << "sorvane: " << error.what() << '\n';
+        // Callers only see the flag; the reason goes where the program reports.
+        report(error.what());
         return false;
     }
 }

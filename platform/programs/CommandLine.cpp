@@ -1,15 +1,8 @@
 #include "platform/programs/CommandLine.h"
 
+#include "platform/Ascii.h"
+
 namespace platform {
-
-namespace {
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-} // namespace
 
 std::vector<std::string> splitCommandLine(std::string_view line)
 {
@@ -17,13 +10,13 @@ std::vector<std::string> splitCommandLine(std::string_view line)
     std::size_t i = 0;
     const std::size_t n = line.size();
     while (true) {
-        while (i < n && isBlank(line[i]))
+        while (i < n && isAsciiBlank(line[i]))
             ++i;
         if (i == n)
             break;
         std::string argument;
         bool inQuotes = false;
-        while (i < n && (inQuotes || !isBlank(line[i]))) {
+        while (i < n && (inQuotes || !isAsciiBlank(line[i]))) {
             const char c = line[i];
             if (c == '\\') {
                 std::size_t backslashes = 0;

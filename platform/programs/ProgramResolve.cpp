@@ -1,13 +1,11 @@
 #include "platform/programs/ProgramResolve.h"
 
+#include "platform/Ascii.h"
 #include "platform/PlatformError.h"
 #include "platform/drives/DrivesFolder.h"
 #include "platform/programs/CommandLine.h"
+#include "platform/programs/ProgramLookup.h"
 #include "platform/programs/StandIns.h"
-
-#include <algorithm>
-#include <cstdlib>
-#include <unistd.h>
 
 namespace platform {
 
@@ -18,41 +16,12 @@ const char *const SubstWord = "subst";
 const char *const SubstFileWord = "subst.exe";
 const char *const ExplorerWord = "explorer.exe";
 const char *const FileManagerOpener = "xdg-open";
-const char *const DefaultSearchPath = "/usr/local/bin:/usr/bin:/bin";
 
-std::string lowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
-    return lower;
-}
-
-bool isExecutableFile(const std::filesystem::path &path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
-}
-
-// Empty and relative entries of PATH name folders below the current one; they are
-// skipped, so a program is never picked up from wherever the caller happens to stand.
+// The program `name` on PATH, for a word that holds no separator.
 std::filesystem::path searchPath(const std::string &name)
 {
-    const char *variable = std::getenv("PATH");
-    const std::string_view path = variable ? variable : DefaultSearchPath;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find(':', start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        const std::string_view folder = path.substr(start, end - start);
-        if (folder.starts_with('/')) {
-            const std::filesystem::path candidate = std::filesystem::path(folder) / name;
-            if (isExecutableFile(candidate))
-                return candidate;
-        }
-        start = end + 1;
-    }
+    if (std::optional<std::filesystem::path> found = findOnPath(name))
+        return *found;
     throw Error("the program \"" + name + "\" is not found on PATH");
 }
 

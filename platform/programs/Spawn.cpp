@@ -1,10 +1,10 @@
 #include "platform/programs/Spawn.h"
 
 #include "platform/PlatformError.h"
+#include "platform/Report.h"
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
@@ -109,7 +109,7 @@ void reapWhenEnded(pid_t pid)
     } catch (const std::system_error &error) {
         // The program runs all the same; only its exit status stays unclaimed
         // until this process ends.
-        std::fprintf(stderr, "sorvane: cannot watch process %d: %s\n", int(pid), error.what());
+        report("cannot watch process " + std::to_string(pid) + ": " + error.what());
     }
 }
 

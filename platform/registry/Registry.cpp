@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 
 #include "platform/WindowsDirectory.h"
+#include "platform/programs/ProgramLookup.h"
 
 #include <array>
 #include <cstdlib>
@@ -43,27 +44,6 @@ OpenKeys &openKeys()
 {
     static OpenKeys keys;
     return keys;
-}
-
-// Only absolute folders of $PATH count: a relative one would make the value
-// depend on the folder the manager happens to be started in.
-std::optional<std::filesystem::path> findOnPath(std::string_view program)
-{
-    const char *path = std::getenv("PATH");
-    std::string_view folders = path ? path : "";
-    while (!folders.empty()) {
-        const std::size_t colon = folders.find(':');
-        const std::filesystem::path folder(folders.substr(0, colon));
-        folders.remove_prefix(colon == std::string_view::npos ? folders.size() : colon + 1);
-        if (!folder.is_absolute())
-            continue;
-        const std::filesystem::path candidate = folder / program;
-        std::error_code error;
-        if (std::filesystem::is_regular_file(candidate, error) &&
-            access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return std::nullopt;
 }
 
 RegistryHive builtInHive()

@@ -1,5 +1,7 @@
 #include "platform/registry/RegistryFormat.h"
 
+#include "platform/Ascii.h"
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -12,21 +14,6 @@ constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view Utf16LeBom = "\xFF\xFE";
 constexpr std::string_view Version4Header = "REGEDIT4";
 constexpr std::string_view Version5Header = "Windows Registry Editor Version 5.00";
-
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (lowerAscii(text[i]) != lowerAscii(prefix[i]))
-            return false;
-    return true;
-}
 
 void appendUtf8(std::string &out, char32_t c)
 {
@@ -70,15 +57,6 @@ std::string utf16LeToUtf8(std::string_view bytes)
         }
     }
     return out;
-}
-
-std::string_view trim(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
 }
 
 std::vector<std::string_view> splitLines(std::string_view text)
@@ -144,13 +122,14 @@ std::optional<std::string> parseQuoted(std::string_view text, std::string_view &
 // comma, and a trailing backslash when the list goes on in the next line.
 bool parseHexSegment(std::string_view segment, std::string &bytes, bool &continued)
 {
-    segment = trim(segment);
+    segment = trimmedBlanks(segment);
     continued = !segment.empty() && segment.back() == '\\';
     if (continued)
-        segment = trim(segment.substr(0, segment.size() - 1));
+        segment = trimmedBlanks(segment.substr(0, segment.size() - 1));
     while (!segment.empty()) {
         const std::size_t comma = segment.find(',');
-        const std::optional<std::uint32_t> byte = parseHexNumber(trim(segment.substr(0, comma)), 2);
+        const std::optional<std::uint32_t> byte =
+            parseHexNumber(trimmedBlanks(segment.substr(0, comma)), 2);
         if (!byte)
             return false;
         bytes += static_cast<char>(*byte);
@@ -177,7 +156,7 @@ public:
     RegistryHive parse(std::size_t firstLine)
     {
         for (next_ = firstLine; next_ < lines_.size();) {
-            const std::string_view line = trim(lines_[next_++]);
+            const std::string_view line = trimmedBlanks(lines_[next_++]);
             if (line.empty() || line.front() == ';')
                 continue;
             if (line.front() == '[')
@@ -217,10 +196,10 @@ private:
                 return std::nullopt;
             parsed.name = std::move(*name);
         }
-        rest = trim(rest);
+        rest = trimmedBlanks(rest);
         if (rest.empty() || rest.front() != '=')
             return std::nullopt;
-        std::optional<RegistryValue> value = parseData(trim(rest.substr(1)));
+        std::optional<RegistryValue> value = parseData(trimmedBlanks(rest.substr(1)));
         if (!value)
             return std::nullopt;
         parsed.value = std::move(*value);
@@ -232,11 +211,11 @@ private:
         if (!data.empty() && data.front() == '"') {
             std::string_view after;
             std::optional<std::string> text = parseQuoted(data, after);
-            if (!text || !trim(after).empty())
+            if (!text || !trimmedBlanks(after).empty())
                 return std::nullopt;
             return RegistryValue{REG_SZ, *text + '\0'};
         }
-        if (startsWithNoCase(data, "dword:")) {
+        if (startsWithIgnoringAsciiCase(data, "dword:")) {
             const std::optional<std::uint32_t> number = parseHexNumber(data.substr(6), 8);
             if (!number)
                 return std::nullopt;
@@ -245,7 +224,7 @@ private:
                 bytes += static_cast<char>(*number >> shift & 0xFF);
             return RegistryValue{REG_DWORD, bytes};
         }
-        if (startsWithNoCase(data, "hex"))
+        if (startsWithIgnoringAsciiCase(data, "hex"))
             return parseHex(data.substr(3));
         return std::nullopt;
     }
@@ -314,11 +293,11 @@ RegistryHive parseRegistryExport(std::string_view text)
     }
     std::vector<std::string_view> lines = splitLines(text);
     std::size_t header = 0;
-    while (header < lines.size() && trim(lines[header]).empty())
+    while (header < lines.size() && trimmedBlanks(lines[header]).empty())
         ++header;
     if (header == lines.size())
         return {};
-    const std::string_view first = trim(lines[header]);
+    const std::string_view first = trimmedBlanks(lines[header]);
     if (first != Version4Header && first != Version5Header)
         return {};
     return ExportParser(std::move(lines), first == Version5Header).parse(header + 1);

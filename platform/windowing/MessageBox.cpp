@@ -1,7 +1,7 @@
 #include "platform/windowing/MessageBox.h"
 
 #include "platform/PlatformError.h"
-#include "platform/windowing/App.h"
+#include "platform/windowing/AppInfo.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "platform/windowing/UncaughtError.h"
 
-#include "platform/windowing/App.h"
 #include "platform/windowing/MessageBox.h"
+#include "platform/windowing/ProgramEnd.h"
 
 namespace windowing {
 

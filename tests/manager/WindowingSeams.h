@@ -2,6 +2,7 @@
 
 #include "platform/windowing/App.h"
 #include "platform/windowing/MessageBox.h"
+#include "platform/windowing/ProgramEnd.h"
 
 #include <QList>
 #include <QString>

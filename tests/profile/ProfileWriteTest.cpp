@@ -1,3 +1,4 @@
+#include "platform/profile/ProfileEdit.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/profile/ProfileFormat.h"
 #include "tests/support/TempEnvironment.h"

@@ -1,3 +1,4 @@
+#include "platform/profile/ProfileEdit.h"
 #include "platform/profile/ProfileFormat.h"
 #include "store/Module1.h"
 #include "tests/stress/Spawned.h"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// The line model that the profile reader and the profile editor share; not part
+// of the platform's interface. Lines end in LF or CRLF.
+namespace platform::profile_text {
+
+inline constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+enum class LineKind { Blank, Comment, Section, Key, Junk };
+
+// One line of a profile text. Offsets are into the whole text; `contentEnd`
+// excludes the line end ("\n", "\r\n" or nothing on a last line without one).
+struct Line
+{
+    std::size_t begin = 0;
+    std::size_t contentEnd = 0;
+    std::size_t end = 0;
+    LineKind kind = LineKind::Blank;
+    std::string_view name;  // section name or key, trimmed
+    std::string_view value; // raw value, trimmed, quotes still on
+};
+
+bool isQuote(char c);
+
+// A value that one pair of matching quotes surrounds.
+bool hasOuterQuotes(std::string_view value);
+
+// The line that starts at `begin` and ends after the next LF, or at the end of `text`.
+Line lineAt(std::string_view text, std::size_t begin);
+
+// Whether a line end follows `begin` in `text`.
+bool hasLineEnd(std::string_view text, std::size_t begin);
+
+// Where the text proper starts: after a UTF-8 byte-order mark, if any.
+std::size_t textStart(std::string_view text);
+
+// From the line start `position`, the start of the next line whose first
+// non-blank character is '[': only such a line can be a section header, so the
+// lines in between are passed over at the speed of memchr. Returns npos when
+// `text` holds none; `tail` is then the start of the last line if that line,
+// still unfinished, could become one (it holds only blanks so far), else npos.
+std::size_t nextBracketLine(std::string_view text, std::size_t position, std::size_t &tail);
+
+// False when the line starting at `lineStart`, whose first non-blank character
+// is '[', certainly names another section than `section`; true when it may name
+// it, also when `text` ends before that can be told. Lets the search pass over
+// other headers without splitting their lines.
+bool mayNameSection(std::string_view text, std::size_t lineStart, std::string_view section);
+
+} // namespace platform::profile_text
