@@ -28,10 +28,24 @@ std::string GetShortPath(const std::string &path)
     return platform::shortPathName(path);
 }
 
+namespace {
+
+// SUBST reads a folder argument "/D" as its unmap switch: the root folder of that
+// name goes as "/D/.", which names the same folder and maps it.
+std::string substFolderArgument(std::string shortFolder)
+{
+    if (shortFolder == "/D" || shortFolder == "/d")
+        shortFolder += "/.";
+    return shortFolder;
+}
+
+} // namespace
+
 void MapFolder(const std::string &letter, const std::string &folder)
 {
     const std::string shortFolder = GetShortPath(folder);
-    platform::startProgram("command.com /c SUBST " + letter + ": " + shortFolder,
+    platform::startProgram("command.com /c SUBST " + letter + ": " +
+                               substFolderArgument(shortFolder),
                            platform::WindowStyle::Hidden);
 }
 

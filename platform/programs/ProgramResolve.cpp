@@ -66,7 +66,7 @@ ResolvedProgram resolveProgram(const std::vector<std::string> &words)
         return withArguments(standIn("subst"), words);
     if (word == ExplorerWord) {
         const std::filesystem::path opener = searchPath(FileManagerOpener);
-        return {opener, {opener.string(), ensureDrivesFolder().string()}};
+        return {opener, {opener.string(), drivesFolder().string()}, true};
     }
     return withArguments(locate(words.front()), words);
 }

@@ -13,15 +13,17 @@ struct ResolvedProgram
 {
     std::filesystem::path program;
     std::vector<std::string> arguments;
+    // The program shows the drives folder, which the start creates first when it
+    // is missing; resolving alone changes nothing.
+    bool opensDrivesFolder = false;
     bool operator==(const ResolvedProgram &) const = default;
 };
 
 // Resolves a command already split into words, the program word first. The words
 // "command.com", "SUBST" and "subst.exe" (in any case) name the project's
-// stand-ins; "explorer.exe" opens the drives folder (created when missing) in the
-// desktop's file manager, with the rest of the words dropped; a word holding '/'
-// is the path of the program; any other word is looked up on PATH. Throws
-// platform::Error when there is no word or no executable file is found.
+// stand-ins; "explorer.exe" opens the drives folder in the desktop's file manager, with the rest of
+// the words dropped; a word holding '/' is the path of the program; any other word is looked up on
+// PATH. Throws platform::Error when there is no word or no executable file is found.
 ResolvedProgram resolveProgram(const std::vector<std::string> &words);
 
 // Resolves a whole command line: a line that is itself the path of an executable

@@ -1,5 +1,6 @@
 #include "platform/programs/ProgramStart.h"
 
+#include "platform/drives/DrivesFolder.h"
 #include "platform/programs/ProgramResolve.h"
 #include "platform/programs/Spawn.h"
 
@@ -15,6 +16,13 @@ ProgramStarter &replacedStarter()
     return starter;
 }
 
+void start(const ResolvedProgram &program, WindowStyle style)
+{
+    if (program.opensDrivesFolder)
+        ensureDrivesFolder();
+    spawnDetached(program, style);
+}
+
 } // namespace
 
 void startProgram(std::string_view commandLine, WindowStyle style)
@@ -22,7 +30,7 @@ void startProgram(std::string_view commandLine, WindowStyle style)
     if (const ProgramStarter &starter = replacedStarter())
         starter(commandLine, style);
     else
-        spawnDetached(resolveCommandLine(commandLine), style);
+        start(resolveCommandLine(commandLine), style);
 }
 
 ProgramStarter setProgramStarter(ProgramStarter starter)

@@ -14,11 +14,7 @@ std::string shortPathName(std::string_view path)
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::path(path), error))
         return "";
-    std::string form = absolutePathForm(path);
-    // A folder named D at the root would read as the unmap switch of SUBST.
-    if (form == "/D" || form == "/d")
-        form += "/.";
-    return quoteArgument(form);
+    return quoteArgument(absolutePathForm(path));
 }
 
 } // namespace platform

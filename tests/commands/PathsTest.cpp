@@ -93,16 +93,3 @@ TEST_F(Paths, ShortPathOfARelativePathIsAbsolute)
     EXPECT_EQ(shortForm, (root() / "folder").string());
 }
 
-// "/D" on the SUBST line would be the unmap switch instead of the folder.
-TEST(ShortPath, RootFolderNamedDNeverReadsAsTheUnmapSwitch)
-{
-    for (const char *name : {"/D", "/d"}) {
-        const bool made = fs::create_directory(name);
-        if (!made && !fs::is_directory(name))
-            GTEST_SKIP() << "cannot create " << name;
-        EXPECT_EQ(platform::shortPathName(name), std::string(name) + "/.");
-        EXPECT_EQ(platform::shortPathName(std::string(name) + "/"), std::string(name) + "/.");
-        if (made)
-            fs::remove(name);
-    }
-}

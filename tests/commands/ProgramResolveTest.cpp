@@ -69,12 +69,14 @@ TEST_F(Resolution, SpecialWordsInAnyCaseAreTheStandInsAndTheFileManager)
         {"SUBST", {"SUBST", "Z:", "/D"}, {subst, {subst, "Z:", "/D"}}},
         {"subst", {"subst"}, {subst, {subst}}},
         {"Subst.Exe", {"Subst.Exe", "Z:", "/x"}, {subst, {subst, "Z:", "/x"}}},
-        {"explorer.exe drops its arguments", {"explorer.exe", "/e"}, {opener, {opener, drives}}},
-        {"EXPLORER.EXE", {"EXPLORER.EXE"}, {opener, {opener, drives}}},
+        {"explorer.exe drops its arguments",
+         {"explorer.exe", "/e"},
+         {opener, {opener, drives}, true}},
+        {"EXPLORER.EXE", {"EXPLORER.EXE"}, {opener, {opener, drives}, true}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(resolveProgram(c.words), c.resolved) << c.name;
-    EXPECT_TRUE(fs::is_directory(drives)) << "explorer.exe opens the drives folder";
+    EXPECT_FALSE(fs::exists(drives)) << "a lookup creates nothing; the start makes the folder";
 }
 
 TEST_F(Resolution, OtherWordsArePathsOrLookedUpOnPath)

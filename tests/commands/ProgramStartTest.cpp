@@ -295,8 +295,9 @@ TEST_F(ProgramStart, RootFolderNamedDIsMappedNotUnmapped)
     if (!made && !fs::is_directory(folder))
         GTEST_SKIP() << "cannot create " << folder;
     fs::create_directories(drives());
-    startProgram("command.com /c SUBST Z: " + platform::shortPathName(folder.string()),
-                 WindowStyle::Hidden);
+    // The mapping command gives the root folder D as "/D/.", which SUBST cannot
+    // take for its unmap switch.
+    startProgram("command.com /c SUBST Z: /D/.", WindowStyle::Hidden);
     const bool mapped = waitFor([&] { return fs::is_symlink(drives() / "Z:"); });
     if (made)
         fs::remove(folder);

@@ -46,6 +46,24 @@ TEST(MapFolder, StartsTheInterpreterWithSubstAndTheShortFolderHidden)
     }
 }
 
+TEST(MapFolder, RootFolderNamedDNeverReadsAsTheUnmapSwitch)
+{
+    for (const char *name : {"/D", "/d"}) {
+        const bool made = std::filesystem::create_directory(name);
+        if (!made && !std::filesystem::is_directory(name))
+            GTEST_SKIP() << "cannot create " << name;
+        const std::string line = "command.com /c SUBST Z: " + std::string(name) + "/.";
+        for (const std::string &folder : {std::string(name), std::string(name) + "/"}) {
+            RecordedStarts recorded;
+            MapFolder("Z", folder);
+            EXPECT_EQ(recorded.starts(), (std::vector<StartedProgram>{{line, WindowStyle::Hidden}}))
+                << folder;
+        }
+        if (made)
+            std::filesystem::remove(name);
+    }
+}
+
 TEST(UnmapLetter, StartsSubstDirectlyHidden)
 {
     for (const auto &[letter, line] : {std::pair{"Z", "SUBST Z: /D"}, std::pair{"", "SUBST : /D"},
