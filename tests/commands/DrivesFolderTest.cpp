@@ -37,6 +37,7 @@ TEST(DrivesFolder, ComesFromTheEnvironmentOrTheUsersTemporaryFolder)
         {"empty SORVANE_DRIVES is unset", "", "/run/user/7", "/run/user/7/sorvane/drives"},
         {"XDG_RUNTIME_DIR", std::nullopt, "/run/user/7", "/run/user/7/sorvane/drives"},
         {"neither", std::nullopt, std::nullopt, fallback},
+        {"relative XDG_RUNTIME_DIR is ignored", std::nullopt, "run/user/7", fallback},
         {"both empty", "", "", fallback},
     };
     for (const Case &c : cases) {
