@@ -92,4 +92,3 @@ TEST_F(Paths, ShortPathOfARelativePathIsAbsolute)
     fs::current_path(previous);
     EXPECT_EQ(shortForm, (root() / "folder").string());
 }
-
