@@ -5,20 +5,19 @@
 #include "platform/windowing/DriveListBox.h"
 #include "platform/windowing/Screen.h"
 #include "platform/windowing/Twips.h"
-#include "tests/drives/ControlledDrives.h"
+#include "tests/manager/FormFixture.h"
 #include "tests/manager/ModalSteps.h"
+#include "tests/manager/StdStringPrinters.h"
 #include "tests/manager/WindowingSeams.h"
-#include "tests/support/TempEnvironment.h"
 
-#include <QPointer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 using testing_support::AnsweredQuestions;
 using testing_support::clickButton;
 using testing_support::ControlledDrives;
-using testing_support::CurrentFolder;
-using testing_support::TempEnvironment;
+using testing_support::FormFixture;
 using windowing::DirListBox;
 using windowing::DriveListBox;
 using windowing::ShowMode;
@@ -50,70 +49,65 @@ void chooseDrive(DriveListBox &drives, const std::string &mountPoint)
     drives.setCurrentIndex(drives.findText(QString::fromStdString(mountPoint)));
 }
 
+using DirAction = std::function<void(DirListBox &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(DirAction)
 
 class Form2Test : public QObject
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempEnvironment> environment_;
+    std::unique_ptr<FormFixture<Form2>> fixture_;
     std::filesystem::path home_;
     std::filesystem::path usb_;
     std::filesystem::path missing_;
     std::unique_ptr<ControlledDrives> drives_;
-    std::unique_ptr<CurrentFolder> current_;
-    QPointer<Form2> form_;
 
-    DirListBox &dir() { return *form_->findChild<DirListBox *>("Dir1"); }
-    DriveListBox &drive() { return *form_->findChild<DriveListBox *>("Drive1"); }
+    Form2 *form() const { return fixture_->form(); }
+    DirListBox &dir() { return *form()->findChild<DirListBox *>("Dir1"); }
+    DriveListBox &drive() { return *form()->findChild<DriveListBox *>("Drive1"); }
 
-    void open()
-    {
-        form_ = new Form2;
-        form_->Show(ShowMode::Modeless);
-        QVERIFY(QTest::qWaitForWindowActive(form_));
-    }
+    void open() { QVERIFY(QTest::qWaitForWindowActive(&fixture_->showModeless())); }
 
 private slots:
     void init()
     {
-        environment_ = std::make_unique<TempEnvironment>();
-        home_ = environment_->root() / "home";
-        usb_ = environment_->root() / "usb";
-        missing_ = environment_->root() / "no medium";
+        fixture_ = std::make_unique<FormFixture<Form2>>("home");
+        home_ = fixture_->folder();
+        usb_ = fixture_->environment().root() / "usb";
+        missing_ = fixture_->environment().root() / "no medium";
         for (const auto &folder : {home_ / "sub" / "deeper", usb_ / "photos"})
             std::filesystem::create_directories(folder);
         drives_ = std::make_unique<ControlledDrives>(
             platform::DriveTable{"/", usb_.string(), missing_.string()});
-        current_ = std::make_unique<CurrentFolder>(home_);
         Module1::SelectedFolder.clear();
     }
 
     void cleanup()
     {
-        delete form_.data();
-        current_.reset();
+        fixture_.reset();
         drives_.reset();
-        environment_.reset();
     }
 
     void isLaidOutAsDesigned()
     {
         open();
-        QCOMPARE(form_->windowTitle(), QStringLiteral("フォルダの選択"));
-        QCOMPARE(form_->size(), QSize(161, 232));
-        QCOMPARE(form_->minimumSize(), form_->maximumSize());
-        const Qt::WindowFlags flags = form_->windowFlags();
+        QCOMPARE(form()->windowTitle(), QStringLiteral("フォルダの選択"));
+        QCOMPARE(form()->size(), QSize(161, 232));
+        QCOMPARE(form()->minimumSize(), form()->maximumSize());
+        const Qt::WindowFlags flags = form()->windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
-        QCOMPARE(form_->windowType(), Qt::Tool);
+        QCOMPARE(form()->windowType(), Qt::Tool);
 
         QCOMPARE(dir().geometry(), QRect(8, 40, 145, 132));
         QCOMPARE(drive().geometry(), QRect(8, 8, 145, 20));
-        auto *cancel = form_->findChild<QPushButton *>("Command1");
-        auto *ok = form_->findChild<QPushButton *>("Command2");
+        auto *cancel = form()->findChild<QPushButton *>("Command1");
+        auto *ok = form()->findChild<QPushButton *>("Command2");
         QCOMPARE(cancel->text(), QStringLiteral("キャンセル"));
         QCOMPARE(cancel->geometry(), QRect(80, 184, 73, 33));
         QCOMPARE(ok->text(), QStringLiteral("OK"));
@@ -134,56 +128,58 @@ private slots:
         // designed inner one.
         const float top = windowing::ScreenHeight() / 2 - 3480.0f / 2;
         const float left = windowing::ScreenWidth() / 2 - 2415.0f / 2;
-        QVERIFY(std::abs(form_->Top() - top) <= windowing::TwipsPerPixel);
-        QVERIFY(std::abs(form_->Left() - left) <= windowing::TwipsPerPixel);
+        QVERIFY(std::abs(form()->Top() - top) <= windowing::TwipsPerPixel);
+        QVERIFY(std::abs(form()->Left() - left) <= windowing::TwipsPerPixel);
+    }
+
+    // The actions run after init(), so they may use the folders it makes; the
+    // expected folder is written before them, with <folder> for home_.
+    void okGivesTheOpenFolder_data()
+    {
+        QTest::addColumn<DirAction>("act");
+        QTest::addColumn<std::string>("folder");
+
+        QTest::newRow("straight after opening")
+            << DirAction([](DirListBox &) {}) << std::string("<folder>");
+        QTest::newRow("after a click on a subfolder") << DirAction([this](DirListBox &list) {
+            QListWidgetItem *sub = entryFor(list, home_ / "sub");
+            list.scrollToItem(sub);
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                              list.visualItemRect(sub).center());
+        }) << std::string("<folder>");
+        QTest::newRow("after a double click on a subfolder") << DirAction([this](DirListBox &list) {
+            doubleClick(list, entryFor(list, home_ / "sub"));
+        }) << std::string("<folder>/sub");
+        QTest::newRow("at the root")
+            << DirAction([](DirListBox &list) { doubleClick(list, list.item(0)); })
+            << std::string("/");
     }
 
     void okGivesTheOpenFolder()
     {
-        struct Case
-        {
-            const char *name;
-            std::function<void(DirListBox &)> act;
-            std::string folder;
-        };
-        const Case cases[] = {
-            {"straight after opening", [](DirListBox &) {}, home_.string()},
-            {"after a click on a subfolder",
-             [this](DirListBox &list) {
-                 QListWidgetItem *sub = entryFor(list, home_ / "sub");
-                 list.scrollToItem(sub);
-                 QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
-                                   list.visualItemRect(sub).center());
-             },
-             home_.string()},
-            {"after a double click on a subfolder",
-             [this](DirListBox &list) { doubleClick(list, entryFor(list, home_ / "sub")); },
-             (home_ / "sub").string()},
-            {"at the root", [](DirListBox &list) { doubleClick(list, list.item(0)); }, "/"},
-        };
-        for (const Case &c : cases) {
-            open();
-            c.act(dir());
-            clickButton(*form_, "Command2");
-            QVERIFY2(form_->isUnloaded(), c.name);
-            QVERIFY2(Module1::SelectedFolder == c.folder, c.name);
-        }
+        QFETCH(DirAction, act);
+        QFETCH(std::string, folder);
+        open();
+        act(dir());
+        clickButton(*form(), "Command2");
+        QVERIFY(form()->isUnloaded());
+        QCOMPARE(Module1::SelectedFolder, fixture_->withFolder(folder));
     }
 
     void cancelAndTheCloseBoxKeepTheFolderOfAnEarlierOk()
     {
         open();
         doubleClick(dir(), entryFor(dir(), home_ / "sub"));
-        clickButton(*form_, "Command2");
+        clickButton(*form(), "Command2");
 
         open();
-        clickButton(*form_, "Command1");
-        QVERIFY(form_->isUnloaded());
+        clickButton(*form(), "Command1");
+        QVERIFY(form()->isUnloaded());
         QCOMPARE(Module1::SelectedFolder, (home_ / "sub").string());
 
         open();
-        form_->close();
-        QVERIFY(form_->isUnloaded());
+        form()->close();
+        QVERIFY(form()->isUnloaded());
         QCOMPARE(Module1::SelectedFolder, (home_ / "sub").string());
     }
 
@@ -208,8 +204,8 @@ private slots:
         QCOMPARE(drive().Drive(), std::string("/"));
         // Putting the drive back opened that drive's current folder once more.
         QCOMPARE(dir().Path(), home_.string());
-        QVERIFY(!form_->isUnloaded());
-        clickButton(*form_, "Command2");
+        QVERIFY(!form()->isUnloaded());
+        clickButton(*form(), "Command2");
         QCOMPARE(Module1::SelectedFolder, home_.string());
     }
 
@@ -239,8 +235,8 @@ private slots:
             for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
                 QTest::keyClick(list, key);
         }
-        QVERIFY(!form_->isUnloaded());
-        QVERIFY(form_->isVisible());
+        QVERIFY(!form()->isUnloaded());
+        QVERIFY(form()->isVisible());
         QCOMPARE(Module1::SelectedFolder, std::string("/earlier"));
     }
 

@@ -6,26 +6,26 @@
 #include "platform/programs/ProgramStart.h"
 #include "platform/windowing/ListBox.h"
 #include "store/Module1.h"
-#include "tests/drives/ControlledDrives.h"
+#include "tests/manager/FormFixture.h"
 #include "tests/manager/ModalSteps.h"
+#include "tests/manager/StdStringPrinters.h"
 #include "tests/manager/WindowingSeams.h"
-#include "tests/support/TempEnvironment.h"
 #include "tests/support/WaitFor.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPointer>
 #include <filesystem>
 #include <memory>
 
 using testing_support::clickButton;
-using testing_support::CurrentFolder;
+using testing_support::FormFixture;
 using testing_support::ModalStep;
-using testing_support::TempEnvironment;
 using windowing::AnswerNo;
 using windowing::AnswerYes;
 
 namespace {
+
+using Texts = std::vector<std::string>;
 
 QString row(const std::string &folder, const std::string &letter)
 {
@@ -40,17 +40,15 @@ class SlotCommandsTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempEnvironment> environment_;
-    std::filesystem::path folder_;
-    std::unique_ptr<CurrentFolder> current_;
-    QPointer<Form3> form_;
+    std::unique_ptr<FormFixture<Form3>> fixture_;
     // What the user was asked and what was started, in order; a start carries
     // the watched slot's values as the store held them at that moment.
     std::vector<std::string> events_;
     int answer_ = AnswerYes;
     std::int16_t watched_ = 0;
 
-    windowing::ListBox &list() { return *form_->findChild<windowing::ListBox *>("List1"); }
+    Form3 *form() const { return fixture_->form(); }
+    windowing::ListBox &list() { return *form()->findChild<windowing::ListBox *>("List1"); }
 
     void record(const std::string &event) { events_.push_back(event); }
 
@@ -63,9 +61,8 @@ private:
 
     void openManager(const std::string &store)
     {
-        environment_->writeStore(store);
-        form_ = new Form3;
-        form_->Show(windowing::ShowMode::Modeless);
+        fixture_->environment().writeStore(store);
+        fixture_->showModeless();
     }
 
     void select(int row)
@@ -75,11 +72,11 @@ private:
     }
 
     // The create dialog's user: picks the current folder and `letter`, then
-    // creates, or cancels when `letter` is null.
-    static std::function<void(Form1 &)> createDialog(const char *letter)
+    // creates, or cancels when `letter` is empty.
+    static std::function<void(Form1 &)> createDialog(const QString &letter)
     {
         return [letter](Form1 &dialog) {
-            if (!letter) {
+            if (letter.isEmpty()) {
                 clickButton(dialog, "Command3");
                 return;
             }
@@ -101,10 +98,7 @@ private:
 private slots:
     void init()
     {
-        environment_ = std::make_unique<TempEnvironment>();
-        folder_ = environment_->root() / "data";
-        std::filesystem::create_directories(folder_);
-        current_ = std::make_unique<CurrentFolder>(folder_);
+        fixture_ = std::make_unique<FormFixture<Form3>>("data");
         events_.clear();
         answer_ = AnswerYes;
         windowing::setMessageBoxAnswerer([this](const QString &prompt, int code) {
@@ -119,184 +113,187 @@ private slots:
 
     void cleanup()
     {
-        delete form_.data();
+        fixture_.reset();
         windowing::setMessageBoxAnswerer({});
         platform::setProgramStarter({});
-        current_.reset();
-        environment_.reset();
     }
 
     void noSelectedRowDoesNothing()
     {
         openManager("[Drive]\n0=Z\n[Folder]\n0=/a\n");
-        ModalStep<Form1> dialog(createDialog(nullptr));
-        clickButton(*form_, "Command1");
-        clickButton(*form_, "Command2");
+        ModalStep<Form1> dialog(createDialog(QString()));
+        clickButton(*form(), "Command1");
+        clickButton(*form(), "Command2");
         QVERIFY(!dialog.ran());
         QVERIFY(events_.empty());
     }
 
-    void createOnAnUnsetSlot()
+    void createOnAnUnsetSlot_data()
     {
-        const std::string folder = folder_.string();
-        struct Case
-        {
-            const char *name;
-            const char *letter;
-            std::vector<std::string> events;
-            std::vector<std::string> slot;
-        };
-        const Case cases[] = {
-            {"confirmed",
-             "Y",
-             {"ask " + folder + " を仮想 HDDドライブ (Y:) に設定します。\r\nよろしいですか？ 36",
-              "start command.com /c SUBST Y: " + folder + " (0) Drive= Folder="},
-             {"Y", folder}},
-            {"cancelled", nullptr, {}, {"", ""}},
-        };
-        for (const Case &c : cases) {
-            events_.clear();
-            openManager("[Drive]\n0=Z\n[Folder]\n0=/a\n");
-            select(2);
-            ModalStep<Form1> dialog(createDialog(c.letter));
-            clickButton(*form_, "Command1");
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<Texts>("events");
+        QTest::addColumn<Texts>("slot");
 
-            QVERIFY2(dialog.ran(), c.name);
-            QCOMPARE(Module1::SelectedSlot, std::int16_t(2));
-            QCOMPARE(events_, c.events);
-            QCOMPARE(storeSlot(2), c.slot);
-            QCOMPARE(list().item(2)->text(),
-                     c.letter ? row(folder, c.letter) : Form3::UnsetLabel(2));
-            QCOMPARE(list().ListIndex(), -1);
-            delete form_.data();
-        }
+        QTest::newRow("confirmed")
+            << QStringLiteral("Y")
+            << Texts{"ask <folder> を仮想 HDDドライブ (Y:) に設定します。\r\nよろしいですか？ 36",
+                     "start command.com /c SUBST Y: <folder> (0) Drive= Folder="}
+            << Texts{"Y", "<folder>"};
+        QTest::newRow("cancelled") << QString() << Texts{} << Texts{"", ""};
     }
 
-    void changeOfASetSlot()
+    void createOnAnUnsetSlot()
     {
-        const std::string folder = folder_.string();
+        QFETCH(QString, letter);
+        QFETCH(Texts, events);
+        QFETCH(Texts, slot);
+        const std::string folder = fixture_->folder().string();
+        openManager("[Drive]\n0=Z\n[Folder]\n0=/a\n");
+        select(2);
+        ModalStep<Form1> dialog(createDialog(letter));
+        clickButton(*form(), "Command1");
+
+        QVERIFY(dialog.ran());
+        QCOMPARE(Module1::SelectedSlot, std::int16_t(2));
+        QCOMPARE(events_, fixture_->withFolder(events));
+        QCOMPARE(storeSlot(2), fixture_->withFolder(slot));
+        QCOMPARE(list().item(2)->text(),
+                 !letter.isEmpty() ? row(folder, letter.toStdString()) : Form3::UnsetLabel(2));
+        QCOMPARE(list().ListIndex(), -1);
+    }
+
+    void changeOfASetSlot_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<Texts>("events");
+        QTest::addColumn<Texts>("slot");
+
         const QString oldRow = row("/old", "Z");
         const std::string question =
             "ask " + oldRow.toStdString() + " を変更します。よろしいですか？ 36";
         const std::string removal = "start SUBST Z: /D (0) Drive=Z Folder=/old";
-        struct Case
-        {
-            const char *name;
-            int answer;
-            const char *letter;
-            std::vector<std::string> events;
-            std::vector<std::string> slot;
-        };
-        const Case cases[] = {
-            {"answered No", AnswerNo, nullptr, {question}, {"Z", "/old"}},
-            {"Yes, then confirmed",
-             AnswerYes,
-             "X",
-             {question, removal,
-              "ask " + folder + " を仮想 HDDドライブ (X:) に設定します。\r\nよろしいですか？ 36",
-              "start command.com /c SUBST X: " + folder + " (0) Drive= Folder="},
-             {"X", folder}},
-            {"Yes, then cancelled", AnswerYes, nullptr, {question, removal}, {"", ""}},
-        };
-        for (const Case &c : cases) {
-            events_.clear();
-            answer_ = c.answer;
-            openManager("[Drive]\n4=Z\n[Folder]\n4=/old\n");
-            select(4);
-            QString rowWhileOpen;
-            ModalStep<Form1> dialog([this, &rowWhileOpen, &c](Form1 &form) {
-                rowWhileOpen = list().item(4)->text();
-                createDialog(c.letter)(form);
-            });
-            clickButton(*form_, "Command1");
+        QTest::newRow("answered No")
+            << int(AnswerNo) << QString() << Texts{question} << Texts{"Z", "/old"};
+        QTest::newRow("Yes, then confirmed")
+            << int(AnswerYes) << QStringLiteral("X")
+            << Texts{question, removal,
+                     "ask <folder> を仮想 HDDドライブ (X:) に設定します。\r\nよろしいですか？ 36",
+                     "start command.com /c SUBST X: <folder> (0) Drive= Folder="}
+            << Texts{"X", "<folder>"};
+        QTest::newRow("Yes, then cancelled")
+            << int(AnswerYes) << QString() << Texts{question, removal} << Texts{"", ""};
+    }
 
-            QCOMPARE(dialog.ran(), c.answer == AnswerYes);
-            QCOMPARE(events_, c.events);
-            QCOMPARE(storeSlot(4), c.slot);
-            if (c.answer == AnswerYes) {
-                // The list was rebuilt once the slot was cleared, before the dialog.
-                QCOMPARE(rowWhileOpen, Form3::UnsetLabel(4));
-                QCOMPARE(list().ListIndex(), -1);
-            } else {
-                QCOMPARE(list().ListIndex(), 4);
-            }
-            delete form_.data();
+    void changeOfASetSlot()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, letter);
+        QFETCH(Texts, events);
+        QFETCH(Texts, slot);
+        answer_ = answer;
+        openManager("[Drive]\n4=Z\n[Folder]\n4=/old\n");
+        select(4);
+        QString rowWhileOpen;
+        ModalStep<Form1> dialog([this, &rowWhileOpen, &letter](Form1 &form) {
+            rowWhileOpen = list().item(4)->text();
+            createDialog(letter)(form);
+        });
+        clickButton(*form(), "Command1");
+
+        QCOMPARE(dialog.ran(), answer == AnswerYes);
+        QCOMPARE(events_, fixture_->withFolder(events));
+        QCOMPARE(storeSlot(4), fixture_->withFolder(slot));
+        if (answer == AnswerYes) {
+            // The list was rebuilt once the slot was cleared, before the dialog.
+            QCOMPARE(rowWhileOpen, Form3::UnsetLabel(4));
+            QCOMPARE(list().ListIndex(), -1);
+        } else {
+            QCOMPARE(list().ListIndex(), 4);
         }
+    }
+
+    void deleteOfASlot_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<Texts>("events");
+        QTest::addColumn<Texts>("values");
+        QTest::addColumn<int>("selection");
+
+        const QString oldRow = row("/old", "Z");
+        const std::string question =
+            "ask " + oldRow.toStdString() + " を削除します。よろしいですか？ 36";
+        QTest::newRow("set, Yes") << 1 << int(AnswerYes)
+                                  << Texts{question, "start SUBST Z: /D (0) Drive=Z Folder=/old"}
+                                  << Texts{"", ""} << -1;
+        QTest::newRow("set, No") << 1 << int(AnswerNo) << Texts{question} << Texts{"Z", "/old"}
+                                 << 1;
+        QTest::newRow("unset") << 5 << int(AnswerYes) << Texts{} << Texts{"", ""} << 5;
     }
 
     void deleteOfASlot()
     {
-        const QString oldRow = row("/old", "Z");
-        const std::string question =
-            "ask " + oldRow.toStdString() + " を削除します。よろしいですか？ 36";
-        struct Case
-        {
-            const char *name;
-            int row;
-            int answer;
-            std::vector<std::string> events;
-            std::vector<std::string> slot;
-            int selection;
-        };
-        const Case cases[] = {
-            {"set, Yes",
-             1,
-             AnswerYes,
-             {question, "start SUBST Z: /D (0) Drive=Z Folder=/old"},
-             {"", ""},
-             -1},
-            {"set, No", 1, AnswerNo, {question}, {"Z", "/old"}, 1},
-            {"unset", 5, AnswerYes, {}, {"", ""}, 5},
-        };
-        for (const Case &c : cases) {
-            events_.clear();
-            answer_ = c.answer;
-            openManager("[Drive]\n1=Z\n[Folder]\n1=/old\n");
-            select(c.row);
-            clickButton(*form_, "Command2");
+        QFETCH(int, slot);
+        QFETCH(int, answer);
+        QFETCH(Texts, events);
+        QFETCH(Texts, values);
+        QFETCH(int, selection);
+        answer_ = answer;
+        openManager("[Drive]\n1=Z\n[Folder]\n1=/old\n");
+        select(slot);
+        clickButton(*form(), "Command2");
 
-            QCOMPARE(events_, c.events);
-            QCOMPARE(storeSlot(static_cast<std::int16_t>(c.row)), c.slot);
-            QCOMPARE(list().ListIndex(), c.selection);
-            delete form_.data();
-        }
+        QCOMPARE(events_, events);
+        QCOMPARE(storeSlot(static_cast<std::int16_t>(slot)), values);
+        QCOMPARE(list().ListIndex(), selection);
     }
 
     void aLetterTwoSlotsShareIsRemovedForOneAndKeptForTheOther()
     {
         openManager("[Drive]\n0=Z\n1=Z\n[Folder]\n0=/a\n1=/b\n");
         select(0);
-        clickButton(*form_, "Command2");
+        clickButton(*form(), "Command2");
         QCOMPARE(events_.back(), std::string("start SUBST Z: /D (0) Drive=Z Folder=/a"));
         QCOMPARE(storeSlot(0), (std::vector<std::string>{"", ""}));
         QCOMPARE(storeSlot(1), (std::vector<std::string>{"Z", "/b"}));
         QCOMPARE(list().item(1)->text(), row("/b", "Z"));
     }
 
+    void theLetterIsTheStoresAtTheMomentOfTheCommand_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<std::string>("question");
+
+        const std::string setRow = row("/a", "Z").toStdString();
+        QTest::newRow("change") << QByteArray("Command1")
+                                << "ask " + setRow + " を変更します。よろしいですか？ 36";
+        QTest::newRow("delete") << QByteArray("Command2")
+                                << "ask " + setRow + " を削除します。よろしいですか？ 36";
+    }
+
     void theLetterIsTheStoresAtTheMomentOfTheCommand()
     {
-        for (const char *command : {"Command1", "Command2"}) {
-            events_.clear();
-            openManager("[Drive]\n0=Z\n1=Y\n[Folder]\n0=/a\n1=/b\n");
-            // Changed behind the list's back: slot 0 cleared, slot 1 given another letter.
-            environment_->writeStore("[Drive]\n0=\n1=W\n[Folder]\n0=/a\n1=/b\n");
-            ModalStep<Form1> dialog(createDialog(nullptr));
+        QFETCH(QByteArray, command);
+        QFETCH(std::string, question);
+        openManager("[Drive]\n0=Z\n1=Y\n[Folder]\n0=/a\n1=/b\n");
+        // Changed behind the list's back: slot 0 cleared, slot 1 given another letter.
+        fixture_->environment().writeStore("[Drive]\n0=\n1=W\n[Folder]\n0=/a\n1=/b\n");
+        ModalStep<Form1> dialog(createDialog(QString()));
 
-            select(0);
-            clickButton(*form_, command);
-            QCOMPARE(events_.at(0), "ask " + row("/a", "Z").toStdString() +
-                                        (command == std::string("Command1")
-                                             ? " を変更します。よろしいですか？ 36"
-                                             : " を削除します。よろしいですか？ 36"));
-            QCOMPARE(events_.at(1), std::string("start SUBST : /D (0) Drive= Folder=/a"));
-            QCOMPARE(storeSlot(0), (std::vector<std::string>{"", ""}));
-            delete form_.data();
-        }
-        events_.clear();
+        select(0);
+        clickButton(*form(), command.constData());
+        QCOMPARE(events_.at(0), question);
+        QCOMPARE(events_.at(1), std::string("start SUBST : /D (0) Drive= Folder=/a"));
+        QCOMPARE(storeSlot(0), (std::vector<std::string>{"", ""}));
+    }
+
+    void aLetterChangedBehindTheListIsTheOneRemoved()
+    {
         openManager("[Drive]\n1=Y\n[Folder]\n1=/b\n");
-        environment_->writeStore("[Drive]\n1=W\n[Folder]\n1=/b\n");
+        fixture_->environment().writeStore("[Drive]\n1=W\n[Folder]\n1=/b\n");
         select(1);
-        clickButton(*form_, "Command2");
+        clickButton(*form(), "Command2");
         QCOMPARE(events_.at(1), std::string("start SUBST W: /D (0) Drive=W Folder=/b"));
     }
 
@@ -309,14 +306,14 @@ private slots:
 
         select(0);
         ModalStep<Form1> dialog(createDialog("Z"));
-        clickButton(*form_, "Command1");
+        clickButton(*form(), "Command1");
         QVERIFY(dialog.ran());
         QVERIFY(testing_support::waitFor([&] { return std::filesystem::is_symlink(link); }));
-        QCOMPARE(std::filesystem::read_symlink(link), folder_);
-        QCOMPARE(list().item(0)->text(), row(folder_.string(), "Z"));
+        QCOMPARE(std::filesystem::read_symlink(link), fixture_->folder());
+        QCOMPARE(list().item(0)->text(), row(fixture_->folder().string(), "Z"));
 
         select(0);
-        clickButton(*form_, "Command2");
+        clickButton(*form(), "Command2");
         QVERIFY(testing_support::waitFor(
             [&] { return !std::filesystem::is_symlink(std::filesystem::symlink_status(link)); }));
         QCOMPARE(storeSlot(0), (std::vector<std::string>{"", ""}));
