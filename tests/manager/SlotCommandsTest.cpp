@@ -147,7 +147,6 @@ private slots:
         QFETCH(QString, letter);
         QFETCH(Texts, events);
         QFETCH(Texts, slot);
-        const std::string folder = fixture_->folder().string();
         openManager("[Drive]\n0=Z\n[Folder]\n0=/a\n");
         select(2);
         ModalStep<Form1> dialog(createDialog(letter));
@@ -158,7 +157,8 @@ private slots:
         QCOMPARE(events_, fixture_->withFolder(events));
         QCOMPARE(storeSlot(2), fixture_->withFolder(slot));
         QCOMPARE(list().item(2)->text(),
-                 !letter.isEmpty() ? row(folder, letter.toStdString()) : Form3::UnsetLabel(2));
+                 letter.isEmpty() ? Form3::UnsetLabel(2)
+                                  : row(fixture_->folder().string(), letter.toStdString()));
         QCOMPARE(list().ListIndex(), -1);
     }
 
