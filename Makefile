@@ -1,5 +1,5 @@
-# make run   installs what is missing, builds, starts the manager.
-# make test  installs what is missing, builds, runs every test headless.
+# make run   installs what running needs, builds the programs, starts the manager.
+# make test  installs what the tests need too, builds everything, runs every test headless.
 # make test SANITIZE=1   the same in build-sanitize, everything under ASan and UBSan.
 # make fuzz  runs every libFuzzer target for FUZZ_SECONDS on its corpus (clang).
 # make fuzz-replay       replays the committed fuzz corpus once, as CI does.
@@ -15,18 +15,29 @@ FUZZ_TARGETS = profile command_line subst registry
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 BENCH_BUILD ?= build-bench
+# What running needs: the two programs and the stand-ins they start.
+RUN_TARGETS = sorvane sorvboot command subst
 
 .PHONY: all packages build test fuzz fuzz-replay run deb install bench clean
 
 all: build
 
+# Configures $(BUILD) when it is not yet, with the tests when $(1) is ON. A tree
+# configured without the tests gets them when a target asks for them; one with
+# them keeps them.
+define configure
+	@if [ ! -f $(BUILD)/CMakeCache.txt ] || { [ $(1) = ON ] && \
+	    ! grep -qx 'SORVANE_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt; }; then \
+	    echo cmake -S . -B $(BUILD) -DSORVANE_TESTS=$(1) $(CONFIGURE_FLAGS); \
+	    cmake -S . -B $(BUILD) -DSORVANE_TESTS=$(1) $(CONFIGURE_FLAGS); \
+	fi
+endef
+
 packages:
-	@tools/install-packages
+	@tools/install-packages test
 
-$(BUILD)/CMakeCache.txt: | packages
-	cmake -S . -B $(BUILD) $(CONFIGURE_FLAGS)
-
-build: packages $(BUILD)/CMakeCache.txt
+build: packages
+	$(call configure,ON)
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -42,7 +53,8 @@ fuzz-replay: build
 
 # A working corpus in $(FUZZ_BUILD) collects what the fuzzer finds; the committed
 # one is only read. A crash lands in $(FUZZ_BUILD)/crashes and fails the run.
-fuzz: packages
+fuzz:
+	@tools/install-packages test fuzz
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DSORVANE_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	@mkdir -p $(FUZZ_BUILD)/crashes
@@ -54,16 +66,26 @@ fuzz: packages
 	        $(FUZZ_BUILD)/corpus/$$target fuzz/corpus/$$target || exit 1; \
 	done
 
-run: build
+run:
+	@tools/install-packages run
+	$(call configure,OFF)
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 	$(BUILD)/bin/sorvane
 
-deb: build
+deb:
+	@tools/install-packages package
+	$(call configure,OFF)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && cpack -G DEB
 
-install: build
+install:
+	@tools/install-packages package
+	$(call configure,OFF)
+	cmake --build $(BUILD) -j $(JOBS)
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-bench: packages
+bench:
+	@tools/install-packages test
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target store_bench restorer_bench spawn_floor \
 	    spawn_helper window_bench floor_window sorvboot sorvane command subst

@@ -66,6 +66,8 @@ Form1::Form1()
     // A path longer than the label shows as far as it fits, on one line.
     Label2->setTextFormat(Qt::PlainText);
     Label3->setBuddy(Combo1);
+    // A screen reader names the letter box after its label, without the access key.
+    Combo1->setAccessibleName(QStringLiteral("作り出す仮想HDDの文字"));
 
     setTabOrder(Command1, Combo1);
     setTabOrder(Combo1, Command2);

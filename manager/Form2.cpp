@@ -43,6 +43,9 @@ Form2::Form2()
     Dir1->setGeometry(rectFromTwips(120, 600, 2175, 1980));
     Drive1->setObjectName("Drive1");
     Drive1->setGeometry(rectFromTwips(120, 120, 2175, 300));
+    // The two lists have no label; these are the names a screen reader gives them.
+    Dir1->setAccessibleName(QStringLiteral("フォルダ"));
+    Drive1->setAccessibleName(QStringLiteral("ドライブ"));
 
     setTabOrder(Dir1, Drive1);
     setTabOrder(Drive1, Command1);

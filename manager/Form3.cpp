@@ -95,6 +95,8 @@ void Form3::buildControls(QWidget *clientArea)
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(rectFromTwips(240, 360, 4095, 2400));
     List1->setFont(windowing::msGothic(ListFontPoints));
+    // A screen reader names the list after the label above it.
+    List1->setAccessibleName(QStringLiteral("現在の仮想HDD設定状況"));
 
     Command1 = windowing::CommandButton(clientArea, "Command1", QStringLiteral("作成(&N)"),
                                         rectFromTwips(4560, 480, 1215, 495));
@@ -211,7 +213,15 @@ void Form3::mnuend_Click()
 
 void Form3::mnuexplorer_Click()
 {
-    platform::startProgram("explorer.exe", platform::WindowStyle::Normal);
+    // A desktop without a file manager cannot show the drives folder: the user
+    // is told so, and the program goes on.
+    try {
+        platform::startProgram("explorer.exe", platform::WindowStyle::Normal);
+    } catch (const platform::Error &error) {
+        qWarning("the explorer cannot be started: %s", error.what());
+        windowing::MsgBox(QStringLiteral("現時点ではエクスプローラーを使用できません"),
+                          windowing::MsgOkOnly);
+    }
 }
 
 void Form3::mnuabout_Click()

@@ -28,6 +28,8 @@ constexpr float ClientHeight = 3555;
 constexpr qreal TitlePoints = 18;
 constexpr int IconPixels = 32;
 constexpr std::size_t ValueBufferSize = 1024;
+// The light grey of a dialog in the default light theme.
+constexpr QRgb DialogFace = qRgb(0xEF, 0xEF, 0xEF);
 
 const std::string SysInfoKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
 const std::string SysInfoValue = "PATH";
@@ -91,6 +93,13 @@ frmAbout::frmAbout()
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(windowing::pixelsFromTwips(ClientWidth), windowing::pixelsFromTwips(ClientHeight));
     setStartUpPosition(windowing::StartUpPosition::CenterScreen);
+    // The labels are black by design; the light face they were designed on is set
+    // with them, so that a dark theme cannot put them on a dark ground.
+    QPalette face = palette();
+    face.setColor(QPalette::Window, QColor(DialogFace));
+    face.setColor(QPalette::WindowText, Qt::black);
+    setPalette(face);
+    setAutoFillBackground(true);
     buildControls();
 }
 

@@ -1,4 +1,6 @@
+#include "manager/DisplayCheck.h"
 #include "manager/Module1.h"
+#include "manager/QtTranslations.h"
 #include "platform/Report.h"
 #include "platform/windowing/App.h"
 #include "platform/windowing/Fonts.h"
@@ -9,8 +11,10 @@
 
 int main(int argc, char **argv)
 {
+    RequireDisplay();
     windowing::App app(argc, argv);
     windowing::useJapaneseFallbacks();
+    UseJapaneseQtTexts(app);
     // A failure the windows cannot show (a store write whose flag is all the
     // caller sees) goes to standard error under the program's name.
     platform::setReporter([](std::string_view message) {

@@ -330,15 +330,23 @@ private slots:
         QCOMPARE(starts.starts().front().style, platform::WindowStyle::Normal);
     }
 
-    void explorerThatCannotStartIsNotCaught()
+    void explorerThatCannotStartSaysSoAndTheProgramGoesOn()
     {
         const platform::ProgramStarter previous =
             platform::setProgramStarter([](std::string_view, platform::WindowStyle) {
                 throw platform::Error("no file manager");
             });
+        AnsweredQuestions answers(AnswerOk);
         showForm();
-        QVERIFY_THROWS_EXCEPTION(platform::Error, form_->mnuexplorer_Click());
+        QTest::ignoreMessage(QtWarningMsg, "the explorer cannot be started: no file manager");
+        form_->findChild<QAction *>(QStringLiteral("mnuexplorer"))->trigger();
         platform::setProgramStarter(previous);
+        QCOMPARE(answers.asked().size(), 1);
+        QCOMPARE(answers.asked().front().first,
+                 QStringLiteral("現時点ではエクスプローラーを使用できません"));
+        QCOMPARE(answers.asked().front().second, windowing::MsgOkOnly);
+        QVERIFY(ends_->statuses().isEmpty());
+        QVERIFY(form_->isVisible());
     }
 
 private:
