@@ -1,12 +1,15 @@
 #!/bin/sh
-# Checks a Sorvane installed under ROOT/usr: every file where the desktop, man and
-# the programs look for it, nothing placed where it would start by itself, and an
-# installed sorvboot that restores a mapping through the stand-ins of that tree.
+# Checks a Sorvane installed under ROOT/usr (and ROOT/etc): every file where the
+# desktop, man, systemd and the programs look for it, metadata that the
+# software catalogue composes, and a login that restores a mapping through the
+# installed autostart entry or user unit, with the stand-ins of that tree.
 # Usage: check-installed-tree.sh ROOT
 set -eu
 root=$1
 prefix=$root/usr
 id=org.sorvane.Sorvane
+entry=$root/etc/xdg/autostart/$id.sorvboot.desktop
+unit=$prefix/lib/systemd/user/sorvboot.service
 failures=0
 
 fail() {
@@ -23,23 +26,50 @@ for file in \
     share/applications/$id.desktop \
     share/icons/hicolor/16x16/apps/$id.png \
     share/icons/hicolor/32x32/apps/$id.png \
+    share/icons/hicolor/48x48/apps/$id.png \
+    share/icons/hicolor/64x64/apps/$id.png \
+    share/icons/hicolor/128x128/apps/$id.png \
+    share/icons/hicolor/256x256/apps/$id.png \
+    share/icons/hicolor/scalable/apps/$id.svg \
     share/metainfo/$id.metainfo.xml \
     share/man/man1/sorvane.1.gz \
     share/man/man1/sorvboot.1.gz \
     share/doc/sorvane/README.md \
     share/doc/sorvane/ARCHITECTURE.md \
-    share/doc/sorvane/examples/$id.sorvboot.desktop \
-    share/doc/sorvane/examples/sorvboot.service; do
+    share/doc/sorvane/copyright \
+    share/doc/sorvane/changelog.gz \
+    share/doc/sorvane/docs/images/form1.png \
+    share/doc/sorvane/docs/images/form3.png \
+    lib/systemd/user/sorvboot.service; do
     [ -f "$prefix/$file" ] || fail "no file $file"
 done
-
-# Starting the restorer at login is the user's choice: no autostart location.
-for place in etc/xdg/autostart etc/systemd lib/systemd usr/lib/systemd usr/share/systemd; do
-    [ ! -e "$root/$place" ] || fail "$place is installed"
+[ -f "$entry" ] || fail "no autostart entry in /etc/xdg/autostart"
+# The README's pictures are where the installed README's links lead.
+grep -o 'docs/images/[a-z0-9]*\.png' "$prefix/share/doc/sorvane/README.md" >"$root/.pictures" || true
+while read -r picture; do
+    [ -f "$prefix/share/doc/sorvane/$picture" ] || fail "the README shows $picture, not installed"
+done <"$root/.pictures"
+rm -f "$root/.pictures"
+for size in 48 64 128 256; do
+    picture=$prefix/share/icons/hicolor/${size}x$size/apps/$id.png
+    file "$picture" | grep -q "PNG image data, $size x $size," || fail "$picture is no $size px PNG"
 done
 
-# The metainfo, the desktop entry and the icons must agree with one another.
+# The metainfo, the desktop entry and the icons must agree with one another, and
+# the software catalogue must take the component, icon and all.
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
+composed=$(mktemp -d)
+if appstreamcli compose --no-net --origin sorvane --result-root="$composed" "$root" >"$composed/log" 2>&1; then
+    catalogue=$composed/usr/share/swcatalog
+    zcat "$catalogue"/xml/sorvane.xml.gz | grep -q "<id>$id</id>" || fail "the catalogue has no $id"
+    zcat "$catalogue"/xml/sorvane.xml.gz | grep -q '<screenshot type="default">' ||
+        fail "the catalogue has no screenshot"
+    [ -f "$catalogue/icons/sorvane/64x64/$id.png" ] || fail "the catalogue has no 64 px icon"
+else
+    cat "$composed/log" >&2
+    fail "appstreamcli compose"
+fi
+rm -rf "$composed"
 
 for page in sorvane sorvboot; do
     gzip -dc "$prefix/share/man/man1/$page.1.gz" | grep -qi "^\.TH $page " ||
@@ -49,26 +79,59 @@ if ldd "$prefix/bin/sorvane" | grep -q 'not found'; then
     fail "sorvane needs a library that is not installed"
 fi
 
-# A store with one set slot; the installed restorer must map it through its own
-# stand-ins, with no display and none of the build tree on PATH.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir "$scratch/windows" "$scratch/drives" "$scratch/a folder"
+mkdir "$scratch/windows" "$scratch/a folder" "$scratch/bin"
 printf '[Drive]\r\n4=q\r\n[Folder]\r\n4=%s\r\n' "$scratch/a folder" >"$scratch/windows/SORVTAB.ini"
-if env -u DISPLAY -u WAYLAND_DISPLAY PATH=/usr/bin:/bin \
-    SORVANE_WINDIR="$scratch/windows" SORVANE_DRIVES="$scratch/drives" \
-    "$prefix/bin/sorvboot"; then
-    # The mapping command outlives sorvboot; wait for it to finish its one link.
+
+# A systemctl that answers whether the user unit is enabled as told by
+# $scratch/unit-state, and notes what it was asked.
+cat >"$scratch/bin/systemctl" <<EOF
+#!/bin/sh
+echo "\$*" >>"$scratch/systemctl-asked"
+[ "\$(cat "$scratch/unit-state")" = enabled ]
+EOF
+chmod +x "$scratch/bin/systemctl"
+
+# login COMMAND...: runs COMMAND as a login does, with no display, the
+# installed programs and that systemctl first on PATH and none of the build
+# tree, and prints the drives folder's entries and their targets afterwards.
+login() {
+    rm -rf "$scratch/drives"
+    mkdir "$scratch/drives"
+    env -u DISPLAY -u WAYLAND_DISPLAY PATH="$scratch/bin:$prefix/bin:/usr/bin:/bin" \
+        SORVANE_WINDIR="$scratch/windows" SORVANE_DRIVES="$scratch/drives" "$@" ||
+        echo "ended with status $?"
+    # The mapping command outlives sorvboot; give it the time to make its link.
     tries=0
-    while [ ! -L "$scratch/drives/Q:" ] && [ $tries -lt 200 ]; do
+    while [ ! -L "$scratch/drives/Q:" ] && [ $tries -lt 100 ]; do
         sleep 0.05
         tries=$((tries + 1))
     done
-    target=$(readlink "$scratch/drives/Q:" || true)
-    [ "$target" = "$scratch/a folder" ] || fail "the restorer made no link Q: to the folder"
-    [ "$(ls -A "$scratch/drives")" = "Q:" ] || fail "the drives folder holds more than Q:"
-else
-    fail "the installed sorvboot ended with status $?"
-fi
+    for link in "$scratch/drives"/*; do
+        if [ -L "$link" ]; then
+            echo "${link##*/} -> $(readlink "$link")"
+        fi
+    done
+}
+restored="Q: -> $scratch/a folder"
+
+# The desktop starts the entry's Exec line; without a shell's help it is words
+# in double quotes, which the shell splits the same way.
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+echo disabled >"$scratch/unit-state"
+result=$(eval "login $exec_line")
+[ "$result" = "$restored" ] || fail "a desktop login restored '$result', not '$restored'"
+grep -qx -- "--user --quiet is-enabled sorvboot.service" "$scratch/systemctl-asked" ||
+    fail "the autostart entry did not ask whether the user unit is enabled"
+
+echo enabled >"$scratch/unit-state"
+result=$(eval "login $exec_line")
+[ -z "$result" ] || fail "with the user unit enabled, the autostart entry restored '$result' too"
+
+unit_line=$(sed -n 's/^ExecStart=//p' "$unit")
+# shellcheck disable=SC2086 # the unit's command line is split into words
+result=$(login $unit_line)
+[ "$result" = "$restored" ] || fail "the user unit restored '$result', not '$restored'"
 
 [ $failures -eq 0 ]

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Installs the build tree into a scratch prefix, as `cmake --install` does for a
-# user, and checks the installed tree.
+# Installs the build tree under /usr of a scratch root, as a package build does
+# with `cmake --install`, and checks the installed tree.
 # Usage: install-tree.sh BUILD_DIR SCRATCH_DIR
 set -eu
 build=$1
@@ -9,5 +9,5 @@ here=$(dirname "$0")
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
-cmake --install "$build" --prefix "$scratch/usr" >"$scratch/install.log"
+DESTDIR=$scratch cmake --install "$build" --prefix /usr >"$scratch/install.log"
 "$here/check-installed-tree.sh" "$scratch"
