@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 using windowing::rectFromTwips;
@@ -66,8 +67,10 @@ Form1::Form1()
     // A path longer than the label shows as far as it fits, on one line.
     Label2->setTextFormat(Qt::PlainText);
     Label3->setBuddy(Combo1);
-    // A screen reader names the letter box after its label, without the access key.
+    // A screen reader names the letter box after its label, without the access
+    // key; the typing field inside it, which holds the focus, too.
     Combo1->setAccessibleName(QStringLiteral("作り出す仮想HDDの文字"));
+    Combo1->lineEdit()->setAccessibleName(Combo1->accessibleName());
 
     setTabOrder(Command1, Combo1);
     setTabOrder(Combo1, Command2);

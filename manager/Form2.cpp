@@ -44,8 +44,11 @@ Form2::Form2()
     Drive1->setObjectName("Drive1");
     Drive1->setGeometry(rectFromTwips(120, 120, 2175, 300));
     // The two lists have no label; these are the names a screen reader gives them.
+    // Qt on Linux names a drop-down list by its label alone and else by its text,
+    // so the drive list carries its name as its description too.
     Dir1->setAccessibleName(QStringLiteral("フォルダ"));
     Drive1->setAccessibleName(QStringLiteral("ドライブ"));
+    Drive1->setAccessibleDescription(QStringLiteral("ドライブ"));
 
     setTabOrder(Dir1, Drive1);
     setTabOrder(Drive1, Command1);

@@ -125,6 +125,27 @@ private slots:
         settle();
     }
 
+    // Black on the light face it was designed on, whatever the theme: under a dark
+    // one the face stays light, and every label, the version line too, black.
+    void keepsBlackTextOnALightFaceUnderADarkTheme()
+    {
+        const QPalette previous = QApplication::palette();
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        QApplication::setPalette(dark);
+        frmAbout &about = frmAbout::Instance().Show();
+        const QImage picture = about.grab().toImage();
+        QApplication::setPalette(previous);
+
+        QCOMPARE(picture.pixelColor(4, 4), QColor(0xEF, 0xEF, 0xEF));
+        for (const char *label : {"lblTitle", "lblVersion", "lblDescription", "lblDisclaimer"})
+            QCOMPARE(child<QLabel>(about, label)->palette().color(QPalette::WindowText),
+                     QColor(Qt::black));
+    }
+
     void showsTheTitleVersionAndNotices()
     {
         frmAbout &about = frmAbout::Instance().Show();
