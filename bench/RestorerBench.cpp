@@ -76,6 +76,9 @@ int main(int argc, char **argv)
     bench::writeStore(root / "windows", bench::tenSlotStore(root));
     ::setenv("SORVANE_WINDIR", (root / "windows").c_str(), 1);
     ::setenv("SORVANE_DRIVES", drives.c_str(), 1);
+    // The places that every mapping publishes go to the scratch folder too.
+    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
 

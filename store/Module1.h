@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/profile/StoreOptions.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,7 +11,7 @@
 // so SetIniValue and UnmapLetter are not part of it.
 namespace Module1 {
 
-inline constexpr std::string_view StoreFileName = "SORVTAB.ini";
+inline constexpr std::string_view StoreFileName = platform::StoreFileName;
 inline const std::string DriveSection = "Drive";
 inline const std::string FolderSection = "Folder";
 inline constexpr std::int16_t SlotCount = 10;

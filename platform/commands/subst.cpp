@@ -3,6 +3,7 @@
 
 #include "platform/drives/Subst.h"
 #include "platform/PlatformError.h"
+#include "platform/Report.h"
 #include "platform/SystemLog.h"
 #include "platform/drives/DrivesFolder.h"
 
@@ -19,6 +20,10 @@ const char *const ProgramName = "subst";
 
 int main(int argc, char **argv)
 {
+    // What fails after the mapping itself (publishing it as a place) cannot fail
+    // the command; it goes where the command's own failures go.
+    platform::setReporter(
+        [](std::string_view message) { platform::reportFailure(ProgramName, message); });
     const auto parsed =
         platform::parseSubstArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (const std::string *message = std::get_if<std::string>(&parsed)) {

@@ -2,11 +2,12 @@
 
 #include "platform/AbsolutePath.h"
 #include "platform/Ascii.h"
+#include "platform/DriveLinks.h"
 #include "platform/Failure.h"
 #include "platform/PlatformError.h"
+#include "platform/places/Places.h"
 
 #include <cerrno>
-#include <map>
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,24 +75,9 @@ std::string driveLinkName(char letter)
 
 std::vector<std::string> listMappings(const std::filesystem::path &drives)
 {
-    std::map<std::string, std::string> mappings;
-    std::error_code error;
-    for (const auto &entry : std::filesystem::directory_iterator(drives, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() != 2 || name[0] < 'A' || name[0] > 'Z' || name[1] != ':')
-            continue;
-        std::error_code linkError;
-        if (!entry.is_symlink(linkError))
-            continue;
-        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), linkError);
-        if (!linkError)
-            mappings[name] = target.string();
-    }
-    if (error)
-        throw Error("cannot read the drives folder " + drives.string() + ": " + error.message());
     std::vector<std::string> lines;
-    for (const auto &[name, target] : mappings)
-        lines.push_back(name + "\\: => " + target);
+    for (const DriveLink &link : driveLinks(drives))
+        lines.push_back(driveLinkName(link.letter) + "\\: => " + link.target.string());
     return lines;
 }
 
@@ -135,6 +121,8 @@ void runSubst(const SubstRequest &request, const std::filesystem::path &drives, 
         unmapDrive(drives, request.letter, request.drive);
         break;
     }
+    if (request.action != SubstRequest::Action::List)
+        publishPlaces(drives);
 }
 
 } // namespace platform

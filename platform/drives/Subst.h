@@ -45,7 +45,8 @@ void mapDrive(const std::filesystem::path &drives, char letter, const std::strin
 // of that name is left alone.
 void unmapDrive(const std::filesystem::path &drives, char letter, const std::string &drive);
 
-// Carries out a parsed request on `drives`, writing a listing to `out`. Throws
+// Carries out a parsed request on `drives`, writing a listing to `out`; after a
+// map or an unmap, publishes the mappings as places (publishPlaces). Throws
 // platform::Error as the operations above do.
 void runSubst(const SubstRequest &request, const std::filesystem::path &drives, std::ostream &out);
 

@@ -100,7 +100,8 @@ login() {
     rm -rf "$scratch/drives"
     mkdir "$scratch/drives"
     env -u DISPLAY -u WAYLAND_DISPLAY PATH="$scratch/bin:$prefix/bin:/usr/bin:/bin" \
-        SORVANE_WINDIR="$scratch/windows" SORVANE_DRIVES="$scratch/drives" "$@" ||
+        SORVANE_WINDIR="$scratch/windows" SORVANE_DRIVES="$scratch/drives" \
+        XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" "$@" ||
         echo "ended with status $?"
     # The mapping command outlives sorvboot; give it the time to make its link.
     tries=0

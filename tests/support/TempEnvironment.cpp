@@ -17,38 +17,34 @@ std::filesystem::path makeTempRoot()
     return pattern;
 }
 
-bool save(const char *name, std::string &value)
-{
-    const char *old = std::getenv(name);
-    if (old)
-        value = old;
-    return old != nullptr;
-}
-
-void restore(const char *name, bool had, const std::string &value)
-{
-    if (had)
-        setenv(name, value.c_str(), 1);
-    else
-        unsetenv(name);
-}
-
 } // namespace
 
-TempEnvironment::TempEnvironment()
-    : root_(makeTempRoot()), hadWindir_(save("SORVANE_WINDIR", oldWindir_)),
-      hadDrives_(save("SORVANE_DRIVES", oldDrives_))
+TempEnvironment::TempEnvironment() : root_(makeTempRoot()), home_(makeTempRoot())
 {
-    setenv("SORVANE_WINDIR", windowsDirectory().c_str(), 1);
-    setenv("SORVANE_DRIVES", drivesFolder().c_str(), 1);
+    const std::pair<const char *, std::filesystem::path> variables[] = {
+        {"SORVANE_WINDIR", windowsDirectory()},
+        {"SORVANE_DRIVES", drivesFolder()},
+        {"XDG_CONFIG_HOME", configFolder()},
+        {"XDG_DATA_HOME", dataFolder()},
+    };
+    for (const auto &[name, folder] : variables) {
+        const char *old = std::getenv(name);
+        saved_.push_back({name, old != nullptr, old ? old : ""});
+        setenv(name, folder.c_str(), 1);
+    }
 }
 
 TempEnvironment::~TempEnvironment()
 {
-    restore("SORVANE_WINDIR", hadWindir_, oldWindir_);
-    restore("SORVANE_DRIVES", hadDrives_, oldDrives_);
+    for (const SavedVariable &variable : saved_) {
+        if (variable.had)
+            setenv(variable.name, variable.value.c_str(), 1);
+        else
+            unsetenv(variable.name);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
+    std::filesystem::remove_all(home_, ignored);
 }
 
 void TempEnvironment::writeStore(const std::string &text) const

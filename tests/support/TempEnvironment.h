@@ -2,12 +2,17 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
 // A fresh temporary folder with a Windows directory and a drives folder inside,
-// named by SORVANE_WINDIR and SORVANE_DRIVES for as long as the object lives.
-// The previous values of both variables come back when it goes.
+// named by SORVANE_WINDIR and SORVANE_DRIVES for as long as the object lives,
+// and, in a second temporary folder beside it, the XDG configuration and data
+// folders (XDG_CONFIG_HOME, XDG_DATA_HOME), so that the places of the mappings a
+// test makes land there, apart from the tree a test examines, and never in the
+// home folder of whoever runs the tests. The previous values of all four
+// variables come back when it goes.
 class TempEnvironment
 {
 public:
@@ -20,6 +25,10 @@ public:
     std::filesystem::path windowsDirectory() const { return root_ / "windows"; }
     std::filesystem::path drivesFolder() const { return root_ / "drives"; }
     std::filesystem::path storePath() const { return windowsDirectory() / "SORVTAB.ini"; }
+    std::filesystem::path configFolder() const { return home_ / "config"; }
+    std::filesystem::path dataFolder() const { return home_ / "data"; }
+    std::filesystem::path gtkBookmarksPath() const { return configFolder() / "gtk-3.0/bookmarks"; }
+    std::filesystem::path kdePlacesPath() const { return dataFolder() / "user-places.xbel"; }
 
     // Writes `text` to the store, creating the Windows directory.
     void writeStore(const std::string &text) const;
@@ -28,10 +37,14 @@ public:
 
 private:
     std::filesystem::path root_;
-    std::string oldWindir_;
-    std::string oldDrives_;
-    bool hadWindir_;
-    bool hadDrives_;
+    std::filesystem::path home_;
+    struct SavedVariable
+    {
+        const char *name;
+        bool had;
+        std::string value;
+    };
+    std::vector<SavedVariable> saved_;
 };
 
 // The whole content of a file; the empty string when it cannot be read.

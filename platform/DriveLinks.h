@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+namespace platform {
+
+// A mapping as the drives folder holds it: the symbolic link "Z:" and where it leads.
+struct DriveLink
+{
+    char letter = 0; // 'A' to 'Z'
+    std::filesystem::path link;
+    std::filesystem::path target;
+    bool operator==(const DriveLink &) const = default;
+};
+
+// Whether `name` is the name of a drive's link: one upper-case ASCII letter and a colon.
+bool isDriveLinkName(const std::filesystem::path &name);
+
+// The mappings in `drives`, sorted by letter: every symbolic link named like a
+// drive; anything else there is not a mapping. Empty when the folder does not
+// exist. Throws platform::Error when it exists but cannot be read.
+std::vector<DriveLink> driveLinks(const std::filesystem::path &drives);
+
+} // namespace platform

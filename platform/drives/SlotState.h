@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// What a slot amounts to right now, judged from its two stored values and the
+// drives folder alone; the first that applies, in this order.
+enum class SlotState {
+    Unset,     // the Drive value is empty
+    BadLetter, // the Drive value is not one ASCII letter
+    Missing,   // the Folder does not exist or is not a folder
+    Unmapped,  // the drives folder has no entry for the letter
+    Taken,     // the letter's entry is not a symbolic link: something else holds it
+    Elsewhere, // the link leads to another folder than the slot's
+    Live,      // the link leads to the slot's folder
+};
+
+// What holds a letter's entry that is not a link.
+enum class EntryKind { None, Folder, File, Other };
+
+struct SlotStatus
+{
+    SlotState state = SlotState::Unset;
+    EntryKind holder = EntryKind::None; // Taken: what the entry is
+    std::string linkTarget;             // Elsewhere and Live: where the link leads
+    bool operator==(const SlotStatus &) const = default;
+};
+
+// The state's word on the command line: "unset", "bad-letter", "missing",
+// "unmapped", "taken", "elsewhere", "live".
+std::string_view stateWord(SlotState state);
+
+// The status of a slot holding `letter` and `folder` as stored, against the
+// drives folder `drives`. Only examines (lstat, readlink, stat): nothing is
+// started or changed. The link leads to the slot's folder when both name the
+// same folder on the same device. Never throws.
+SlotStatus slotStatus(std::string_view letter, std::string_view folder,
+                      const std::filesystem::path &drives);
+
+} // namespace platform

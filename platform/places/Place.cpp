@@ -1,0 +1,52 @@
+#include "platform/places/Place.h"
+
+namespace platform {
+
+namespace {
+
+bool isUriPlain(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~' || c == '/' || c == ':';
+}
+
+} // namespace
+
+std::vector<Place> placesOf(const std::vector<DriveLink> &links)
+{
+    std::vector<Place> places;
+    for (const DriveLink &link : links)
+        places.push_back({link.letter, link.link, placeName(link.letter, link.target)});
+    return places;
+}
+
+std::string placeName(char letter, const std::filesystem::path &folder)
+{
+    std::filesystem::path last = folder.lexically_normal().filename();
+    if (last.empty())
+        last = folder.lexically_normal().parent_path().filename();
+    std::string name = std::string(1, letter) + ": " + (last.empty() ? folder : last).string();
+    for (char &c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    }
+    return name;
+}
+
+std::string fileUri(const std::filesystem::path &path)
+{
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const unsigned char c : path.string()) {
+        if (isUriPlain(c)) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += Hex[c >> 4];
+            uri += Hex[c & 0xf];
+        }
+    }
+    return uri;
+}
+
+} // namespace platform

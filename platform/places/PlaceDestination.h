@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/places/Place.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// One place where the live mappings are published for other programs to show.
+// Each destination keeps its own entries marked as Sorvane's and touches nothing else.
+class PlaceDestination
+{
+public:
+    // The live places, read when called. A destination calls it while it holds
+    // its own lock, so that of two publishers the later one sees every mapping
+    // the earlier one saw, and the last word is always the whole truth.
+    using LivePlaces = std::function<std::vector<Place>()>;
+
+    virtual ~PlaceDestination() = default;
+
+    // Makes Sorvane's entries of this destination exactly what `live` returns.
+    // Throws platform::Error when that fails; the destination is then as it was.
+    virtual void publish(const LivePlaces &live) const = 0;
+};
+
+// Every destination, in the order they are served.
+std::vector<std::unique_ptr<PlaceDestination>> placeDestinations();
+
+// The GTK bookmarks file, $XDG_CONFIG_HOME/gtk-3.0/bookmarks, else
+// ~/.config/gtk-3.0/bookmarks, read by the GTK file managers and file dialogs;
+// created with its folder when missing.
+std::unique_ptr<PlaceDestination> gtkBookmarksDestination();
+
+// The KDE places file, $XDG_DATA_HOME/user-places.xbel, else
+// ~/.local/share/user-places.xbel, read by the KDE file manager and dialogs;
+// never created: KDE writes its default places into it when it makes it, and a
+// file holding only Sorvane's would hide them.
+std::unique_ptr<PlaceDestination> kdePlacesDestination();
+
+} // namespace platform

@@ -1,0 +1,60 @@
+#include "platform/places/PlaceDestination.h"
+
+#include "platform/Environment.h"
+#include "platform/places/GtkBookmarks.h"
+#include "platform/places/KdePlaces.h"
+#include "platform/places/PlacesFile.h"
+
+namespace platform {
+
+namespace {
+
+std::filesystem::path baseFolder(const char *variable, const std::filesystem::path &fallback)
+{
+    const std::filesystem::path folder = xdgFolder(variable);
+    return folder.empty() ? homeFolder() / fallback : folder;
+}
+
+class GtkBookmarks : public PlaceDestination
+{
+public:
+    void publish(const LivePlaces &live) const override
+    {
+        rewritePlacesFile(baseFolder("XDG_CONFIG_HOME", ".config") / "gtk-3.0" / "bookmarks",
+                          MissingFile::Create,
+                          [&](std::string_view text) { return gtkBookmarksWith(text, live()); });
+    }
+};
+
+class KdePlaces : public PlaceDestination
+{
+public:
+    void publish(const LivePlaces &live) const override
+    {
+        rewritePlacesFile(baseFolder("XDG_DATA_HOME", ".local/share") / "user-places.xbel",
+                          MissingFile::Leave,
+                          [&](std::string_view text) { return kdePlacesWith(text, live()); });
+    }
+};
+
+} // namespace
+
+std::vector<std::unique_ptr<PlaceDestination>> placeDestinations()
+{
+    std::vector<std::unique_ptr<PlaceDestination>> destinations;
+    destinations.push_back(gtkBookmarksDestination());
+    destinations.push_back(kdePlacesDestination());
+    return destinations;
+}
+
+std::unique_ptr<PlaceDestination> gtkBookmarksDestination()
+{
+    return std::make_unique<GtkBookmarks>();
+}
+
+std::unique_ptr<PlaceDestination> kdePlacesDestination()
+{
+    return std::make_unique<KdePlaces>();
+}
+
+} // namespace platform
