@@ -1,17 +1,25 @@
 #include "platform/Report.h"
 #include "platform/SystemLog.h"
+#include "platform/drives/DrivesFolder.h"
+#include "platform/places/Places.h"
 #include "restorer/Form1.h"
+#include "restorer/Options.h"
 
 #include <cstdio>
 #include <exception>
 
-int main()
+int main(int argc, char **argv)
 {
+    if (const std::optional<int> status = Options::RunOptions(argc, argv))
+        return *status;
     // Nobody watches a login program's output: whatever goes wrong also goes to
     // the system log, where a user looks for why a drive did not come back.
     platform::setReporter(
         [](std::string_view message) { platform::reportFailure("sorvboot", message); });
     try {
+        // Places left from an earlier login, whose links went with it, go first;
+        // each mapping made below publishes itself.
+        platform::publishPlaces(platform::drivesFolder());
         Form1::Form_Load();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "sorvboot: %s\n", error.what());

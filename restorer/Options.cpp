@@ -1,0 +1,53 @@
+#include "restorer/Options.h"
+
+#include "platform/ProgramOptions.h"
+#include "restorer/Status.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace Options {
+
+namespace {
+
+constexpr int UsageFailure = 2;
+
+const char *const Usage = "使い方: sorvboot [--status | --help | --version]\n"
+                          "\n"
+                          "引数なしで起動すると、スロット 0 から 9 の設定済みの仮想HDDを\n"
+                          "順に作成し直して終了します（ログイン時に実行します）。\n"
+                          "\n"
+                          "  --status   スロットごとの状態を1行ずつ表示します:\n"
+                          "             スロット<TAB>状態<TAB>ドライブ<TAB>フォルダ<TAB>理由\n"
+                          "             状態は unset, bad-letter, missing, unmapped, taken,\n"
+                          "             elsewhere, live のいずれかです。何も変更しません。\n"
+                          "             設定済みのスロットがすべて live なら終了コード 0、\n"
+                          "             そうでなければ 1 を返します。\n"
+                          "  --help     この使い方を表示して終了します\n"
+                          "  --version  バージョンを表示して終了します\n";
+
+} // namespace
+
+std::optional<int> RunOptions(int argc, char **argv)
+{
+    const auto read = platform::readProgramOptions(std::vector<std::string>(argv + 1, argv + argc),
+                                                   {"--help", "--version", "--status"});
+    if (const auto *error = std::get_if<platform::UsageError>(&read)) {
+        std::cerr << "sorvboot: " << error->message << "（使い方は sorvboot --help）" << std::endl;
+        return UsageFailure;
+    }
+    const std::string &option = std::get<std::string>(read);
+    if (option.empty())
+        return std::nullopt;
+    if (option == "--help")
+        std::cout << Usage;
+    else if (option == "--version")
+        std::cout << "sorvboot " SORVANE_VERSION "\n";
+    else
+        return Status::PrintSlotStates(std::cout);
+    std::cout.flush();
+    return 0;
+}
+
+} // namespace Options

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <iosfwd>
+
+// `sorvboot --status`: the state of every slot, from the store and the drives
+// folder alone; nothing is started or changed.
+namespace Status {
+
+// Writes one line per slot, 0 to 9: "slot<TAB>state<TAB>letter<TAB>folder<TAB>reason",
+// letter and folder as stored (a tab or control character in them shown as '?').
+// Returns the exit status: 0 when every set slot is live, 1 otherwise.
+int PrintSlotStates(std::ostream &out);
+
+} // namespace Status

@@ -1,0 +1,80 @@
+#include "store/SlotStateText.h"
+
+#include "platform/Ascii.h"
+
+namespace Module1 {
+
+namespace {
+
+using platform::EntryKind;
+using platform::SlotState;
+
+std::string driveName(std::string_view letter)
+{
+    return std::string(1, platform::upperAscii(letter.front())) + ":";
+}
+
+std::string_view holderName(EntryKind kind)
+{
+    switch (kind) {
+    case EntryKind::Folder:
+        return "フォルダ";
+    case EntryKind::File:
+        return "ファイル";
+    case EntryKind::None:
+    case EntryKind::Other:
+        break;
+    }
+    return "リンク以外のもの";
+}
+
+} // namespace
+
+std::string_view SlotStateTitle(SlotState state)
+{
+    switch (state) {
+    case SlotState::Unset:
+        return "未設定";
+    case SlotState::BadLetter:
+        return "ドライブ名が不正";
+    case SlotState::Missing:
+        return "フォルダなし";
+    case SlotState::Unmapped:
+        return "未接続";
+    case SlotState::Taken:
+        return "使用中";
+    case SlotState::Elsewhere:
+        return "別のフォルダに接続";
+    case SlotState::Live:
+        return "接続済み";
+    }
+    return "未設定";
+}
+
+std::string SlotStateReason(const platform::SlotStatus &status, std::string_view letter,
+                            std::string_view folder)
+{
+    const std::string shown(folder);
+    switch (status.state) {
+    case SlotState::Unset:
+        return "ドライブ名が設定されていません";
+    case SlotState::BadLetter:
+        return "ドライブ名「" + std::string(letter) + "」は英字1文字ではありません";
+    case SlotState::Missing:
+        if (folder.empty())
+            return "フォルダが設定されていません";
+        return "フォルダ「" + shown + "」がないか、フォルダではありません";
+    case SlotState::Unmapped:
+        return driveName(letter) + " はドライブとして作成されていません";
+    case SlotState::Taken:
+        return driveName(letter) + " は別の" + std::string(holderName(status.holder)) +
+               "が使っています";
+    case SlotState::Elsewhere:
+        return driveName(letter) + " は別の場所「" + status.linkTarget + "」を指しています";
+    case SlotState::Live:
+        return driveName(letter) + " は「" + status.linkTarget + "」を指しています";
+    }
+    return std::string();
+}
+
+} // namespace Module1
