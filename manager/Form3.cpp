@@ -2,6 +2,7 @@
 
 #include "manager/Module1.h"
 #include "manager/ProgramIcon.h"
+#include "manager/SlotStateIcon.h"
 #include "manager/frmAbout.h"
 #include "platform/PlatformError.h"
 #include "platform/programs/ProgramStart.h"
@@ -14,6 +15,7 @@
 #include "platform/windowing/Twips.h"
 
 #include <QEvent>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -56,6 +58,9 @@ Form3::Form3()
     resize(windowing::pixelsFromTwips(ClientWidth),
            windowing::pixelsFromTwips(ClientHeight + menuBarHeight()));
     List1->setFocus();
+
+    drivesWatcher_ = new QFileSystemWatcher(this);
+    connect(drivesWatcher_, &QFileSystemWatcher::directoryChanged, this, &Form3::ShowSlotStates);
 }
 
 void Form3::buildMenu()
@@ -97,6 +102,9 @@ void Form3::buildControls(QWidget *clientArea)
     List1->setFont(windowing::msGothic(ListFontPoints));
     // A screen reader names the list after the label above it.
     List1->setAccessibleName(QStringLiteral("現在の仮想HDD設定状況"));
+    // The state icons keep to the height of a row's text, so ten rows still fit.
+    List1->setIconSize(QSize(12, 12));
+    List1->setItemDelegate(TextHighRows(List1));
 
     Command1 = windowing::CommandButton(clientArea, "Command1", QStringLiteral("作成(&N)"),
                                         rectFromTwips(4560, 480, 1215, 495));
@@ -145,7 +153,11 @@ void Form3::ListRenewal()
         else
             List1->addItem(QString::fromStdString(folder) + QStringLiteral(" →  ") +
                            QString::fromStdString(letter) + QStringLiteral(":"));
+        QListWidgetItem *row = List1->item(slot);
+        row->setData(LetterRole, QString::fromStdString(letter));
+        row->setData(FolderRole, QString::fromStdString(folder));
     }
+    ShowSlotStates();
 }
 
 void Form3::Form_Load()

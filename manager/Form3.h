@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class QAction;
+class QFileSystemWatcher;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -37,6 +38,18 @@ public:
     // slot n. Afterwards no row is selected; the focus stays where it was.
     void ListRenewal();
 
+    // What each row keeps of its slot beside its text, so that its state can be
+    // judged again without reading the store: the Drive and Folder values as
+    // read by the last rebuild, and the state word ("live", ...) last shown.
+    static constexpr int LetterRole = Qt::UserRole;
+    static constexpr int FolderRole = Qt::UserRole + 1;
+    static constexpr int StateRole = Qt::UserRole + 2;
+
+    // Gives every row the icon and the tooltip of its slot's state, judged from
+    // the values the row keeps and the drives folder as it is now. Runs after
+    // every rebuild and whenever the drives folder changes while the window is open.
+    void ShowSlotStates();
+
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
@@ -56,6 +69,7 @@ private:
     void buildMenu();
     void buildControls(QWidget *clientArea);
     float menuBarHeight() const;
+    void watchDrivesFolder();
 
     QMenuBar *menuBar_;
     QMenu *mnufile;
@@ -72,4 +86,6 @@ private:
     QPushButton *Command2;
     QPushButton *Command3;
     QLabel *Label1;
+
+    QFileSystemWatcher *drivesWatcher_;
 };

@@ -1,5 +1,6 @@
 #include "manager/DisplayCheck.h"
 #include "manager/Module1.h"
+#include "manager/Options.h"
 #include "manager/QtTranslations.h"
 #include "platform/Report.h"
 #include "platform/windowing/App.h"
@@ -11,6 +12,8 @@
 
 int main(int argc, char **argv)
 {
+    if (const std::optional<int> status = Options::RunOptions(argc, argv))
+        return *status;
     RequireDisplay();
     windowing::App app(argc, argv);
     windowing::useJapaneseFallbacks();

@@ -1,0 +1,40 @@
+#include "manager/Form3.h"
+
+#include "manager/SlotStateIcon.h"
+#include "platform/drives/DrivesFolder.h"
+#include "platform/drives/SlotState.h"
+#include "platform/windowing/ListBox.h"
+#include "store/SlotStateText.h"
+
+#include <QFileSystemWatcher>
+
+void Form3::ShowSlotStates()
+{
+    const std::filesystem::path drives = platform::drivesFolder();
+    for (int slot = 0; slot < List1->count(); ++slot) {
+        QListWidgetItem *row = List1->item(slot);
+        const std::string letter = row->data(LetterRole).toString().toStdString();
+        const std::string folder = row->data(FolderRole).toString().toStdString();
+        const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
+        const std::string_view title = Module1::SlotStateTitle(status.state);
+        row->setIcon(SlotStateIcon(status.state));
+        row->setToolTip(QStringLiteral("%1\n%2").arg(
+            QString::fromUtf8(title.data(), qsizetype(title.size())),
+            QString::fromStdString(Module1::SlotStateReason(status, letter, folder))));
+        const std::string_view word = platform::stateWord(status.state);
+        row->setData(StateRole, QString::fromLatin1(word.data(), qsizetype(word.size())));
+    }
+    watchDrivesFolder();
+}
+
+void Form3::watchDrivesFolder()
+{
+    // The folder may come into being only with the first mapping, and a watch
+    // ends when its folder goes: each showing picks it up again.
+    const std::filesystem::path folder = platform::drivesFolder();
+    const QString drives = QString::fromStdString(folder.string());
+    std::error_code error;
+    if (!drivesWatcher_->directories().contains(drives) &&
+        std::filesystem::is_directory(folder, error))
+        drivesWatcher_->addPath(drives);
+}

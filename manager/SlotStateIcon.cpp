@@ -1,0 +1,154 @@
+#include "manager/SlotStateIcon.h"
+
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyledItemDelegate>
+
+namespace {
+
+using platform::SlotState;
+
+QColor discColour(SlotState state)
+{
+    switch (state) {
+    case SlotState::Live:
+        return QColor(0x2f, 0x9e, 0x44);
+    case SlotState::Elsewhere:
+        return QColor(0x1c, 0x7e, 0xd6);
+    case SlotState::Unmapped:
+        return QColor(0xf5, 0x9f, 0x00);
+    case SlotState::Missing:
+        return QColor(0xe8, 0x59, 0x0c);
+    case SlotState::Taken:
+    case SlotState::BadLetter:
+        return QColor(0xd6, 0x33, 0x33);
+    case SlotState::Unset:
+        break;
+    }
+    return QColor(0x8c, 0x8c, 0x8c);
+}
+
+// The sign on the disc, in a 16 x 16 box.
+QPainterPath sign(SlotState state)
+{
+    QPainterPath path;
+    switch (state) {
+    case SlotState::Live:
+        path.moveTo(4.6, 8.4);
+        path.lineTo(7.0, 10.8);
+        path.lineTo(11.4, 5.6);
+        break;
+    case SlotState::Elsewhere:
+        path.moveTo(4.5, 8);
+        path.lineTo(11, 8);
+        path.moveTo(8.3, 5.2);
+        path.lineTo(11.2, 8);
+        path.lineTo(8.3, 10.8);
+        break;
+    case SlotState::Unmapped:
+        path.moveTo(4.8, 8);
+        path.lineTo(11.2, 8);
+        break;
+    case SlotState::Missing:
+        path.moveTo(5.7, 6.3);
+        path.cubicTo(5.7, 3.6, 10.3, 3.6, 10.3, 6.3);
+        path.cubicTo(10.3, 7.9, 8.0, 7.9, 8.0, 9.4);
+        path.moveTo(8.0, 11.9);
+        path.lineTo(8.0, 12.0);
+        break;
+    case SlotState::Taken:
+        path.moveTo(5.0, 5.0);
+        path.lineTo(11.0, 11.0);
+        path.moveTo(11.0, 5.0);
+        path.lineTo(5.0, 11.0);
+        break;
+    case SlotState::BadLetter:
+        path.moveTo(8, 4.2);
+        path.lineTo(8, 8.8);
+        path.moveTo(8, 11.8);
+        path.lineTo(8, 11.9);
+        break;
+    case SlotState::Unset:
+        break;
+    }
+    return path;
+}
+
+class StateIconEngine : public QIconEngine
+{
+public:
+    explicit StateIconEngine(SlotState state) : state_(state) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const qreal side = qMin(rect.width(), rect.height());
+        painter->translate(rect.x() + (rect.width() - side) / 2,
+                           rect.y() + (rect.height() - side) / 2);
+        painter->scale(side / 16.0, side / 16.0);
+        QColor colour = discColour(state_);
+        if (mode == QIcon::Disabled)
+            colour.setAlphaF(0.45);
+        if (state_ == SlotState::Unset) {
+            painter->setPen(QPen(colour, 1.6));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawEllipse(QPointF(8, 8), 5.6, 5.6);
+        } else {
+            painter->setPen(QPen(colour.darker(140), 1.0));
+            painter->setBrush(colour);
+            painter->drawEllipse(QPointF(8, 8), 7.0, 7.0);
+            painter->setPen(QPen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(sign(state_));
+        }
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        QPixmap pixmap(size * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return pixmap;
+    }
+
+    QIconEngine *clone() const override { return new StateIconEngine(state_); }
+
+private:
+    SlotState state_;
+};
+
+class TextHighRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(option.fontMetrics.height());
+        return size;
+    }
+};
+
+} // namespace
+
+QIcon SlotStateIcon(SlotState state)
+{
+    return QIcon(new StateIconEngine(state));
+}
+
+QAbstractItemDelegate *TextHighRows(QObject *parent)
+{
+    return new TextHighRowDelegate(parent);
+}

@@ -1,0 +1,230 @@
+#include "manager/Form3.h"
+#include "manager/SlotStateIcon.h"
+#include "platform/windowing/ListBox.h"
+#include "tests/manager/WindowingSeams.h"
+#include "tests/support/RecordedStarts.h"
+#include "tests/support/TempEnvironment.h"
+
+#include <QScrollBar>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using testing_support::RecordedEnds;
+using testing_support::TempEnvironment;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The picture an icon shows at the list's size, for comparing one row's icon
+// with the icon of a state.
+QImage pictureOf(const QIcon &icon)
+{
+    return icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// How a fixture puts the drives folder and the slot's folder into a state.
+enum class Fixture { None, LinkToFolder, LinkElsewhere, FolderOnLetter, FileOnLetter };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fixture)
+
+class SlotStatesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        environment_ = std::make_unique<TempEnvironment>();
+        ends_ = std::make_unique<RecordedEnds>();
+        fs::create_directories(folder());
+        fs::create_directories(environment_->root() / "other");
+        fs::create_directories(environment_->drivesFolder());
+    }
+
+    void cleanup()
+    {
+        delete form_.data();
+        ends_.reset();
+        environment_.reset();
+    }
+
+    // One slot in each state: the row's text stays as it always was; the icon,
+    // the state word and the tooltip tell the state and why.
+    void rowShowsItsStateAndReason_data()
+    {
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<QString>("folderValue");
+        QTest::addColumn<Fixture>("fixture");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("toolTip");
+
+        // The fixture's folder is made by init(), after the rows: "<root>" stands for it.
+        const QString root = QStringLiteral("<root>");
+        const QString folder = root + QStringLiteral("/作業 フォルダ");
+        QTest::newRow("unset") << QString() << folder << Fixture::None << "unset"
+                               << QStringLiteral("未設定\nドライブ名が設定されていません");
+        QTest::newRow("bad-letter")
+            << "ZZ" << folder << Fixture::None << "bad-letter"
+            << QStringLiteral("ドライブ名が不正\nドライブ名「ZZ」は英字1文字ではありません");
+        QTest::newRow("missing") << "Z" << root + "/gone" << Fixture::None << "missing"
+                                 << QStringLiteral("フォルダなし\nフォルダ「%1/gone」がないか、"
+                                                   "フォルダではありません")
+                                        .arg(root);
+        QTest::newRow("unmapped") << "Z" << folder << Fixture::None << "unmapped"
+                                  << QStringLiteral(
+                                         "未接続\nZ: はドライブとして作成されていません");
+        QTest::newRow("taken by a folder")
+            << "Z" << folder << Fixture::FolderOnLetter << "taken"
+            << QStringLiteral("使用中\nZ: は別のフォルダが使っています");
+        QTest::newRow("taken by a file")
+            << "z" << folder << Fixture::FileOnLetter << "taken"
+            << QStringLiteral("使用中\nZ: は別のファイルが使っています");
+        QTest::newRow("elsewhere")
+            << "Z" << folder << Fixture::LinkElsewhere << "elsewhere"
+            << QStringLiteral("別のフォルダに接続\nZ: は別の場所「%1/other」を指しています")
+                   .arg(root);
+        QTest::newRow("live") << "Z" << folder << Fixture::LinkToFolder << "live"
+                              << QStringLiteral("接続済み\nZ: は「%1」を指しています").arg(folder);
+    }
+
+    void rowShowsItsStateAndReason()
+    {
+        QFETCH(QString, letter);
+        QFETCH(QString, folderValue);
+        QFETCH(Fixture, fixture);
+        QFETCH(QString, state);
+        QFETCH(QString, toolTip);
+        const QString root = QString::fromStdString(environment_->root().string());
+        folderValue.replace(QStringLiteral("<root>"), root);
+        toolTip.replace(QStringLiteral("<root>"), root);
+        prepare(fixture);
+        environment_->writeStore("[Drive]\n3=" + letter.toStdString() +
+                                 "\n[Folder]\n3=" + folderValue.toStdString() + "\n");
+        showForm();
+
+        QListWidgetItem *row = list()->item(3);
+        const QString text = letter.isEmpty() ? QStringLiteral("3  未設定")
+                                              : folderValue + QStringLiteral(" →  ") + letter + ":";
+        QCOMPARE(row->text(), text);
+        QCOMPARE(row->data(Form3::StateRole).toString(), state);
+        QCOMPARE(row->toolTip(), toolTip);
+        QCOMPARE(pictureOf(row->icon()), pictureOf(SlotStateIcon(stateOf(state))));
+        QCOMPARE(list()->item(0)->data(Form3::StateRole).toString(), QStringLiteral("unset"));
+    }
+
+    // Each state has an icon of its own, also at twice the size.
+    void everyStateHasItsOwnIcon()
+    {
+        const QList<platform::SlotState> states = {
+            platform::SlotState::Unset,   platform::SlotState::BadLetter,
+            platform::SlotState::Missing, platform::SlotState::Unmapped,
+            platform::SlotState::Taken,   platform::SlotState::Elsewhere,
+            platform::SlotState::Live};
+        for (int size : {16, 32}) {
+            QList<QImage> pictures;
+            for (platform::SlotState state : states) {
+                const QImage picture = SlotStateIcon(state).pixmap(QSize(size, size)).toImage();
+                QCOMPARE(picture.size(), QSize(size, size));
+                QVERIFY2(!pictures.contains(picture), "two states share one icon");
+                pictures << picture;
+            }
+        }
+    }
+
+    // The icons take no room the ten rows need: all of them show without scrolling.
+    void tenRowsStillFit()
+    {
+        showForm();
+        QCOMPARE(list()->count(), 10);
+        QCOMPARE(list()->verticalScrollBar()->maximum(), 0);
+    }
+
+    // A link removed from outside, or made, turns the row's icon while the window
+    // is open; the rows are judged again from what the last rebuild read, not from
+    // the store, which is gone by then.
+    void iconsFollowTheDrivesFolderWithoutReadingTheStore()
+    {
+        prepare(Fixture::LinkToFolder);
+        environment_->writeStore("[Drive]\n3=Z\n[Folder]\n3=" + folder().string() + "\n");
+        showForm();
+        QCOMPARE(state(3), QStringLiteral("live"));
+        fs::remove(environment_->storePath());
+
+        fs::remove(link());
+        QTRY_COMPARE(state(3), QStringLiteral("unmapped"));
+        QCOMPARE(pictureOf(list()->item(3)->icon()),
+                 pictureOf(SlotStateIcon(platform::SlotState::Unmapped)));
+        fs::create_directory_symlink(environment_->root() / "other", link());
+        QTRY_COMPARE(state(3), QStringLiteral("elsewhere"));
+        QCOMPARE(list()->item(3)->text(), QString::fromStdString(folder().string()) + " →  Z:");
+    }
+
+    // A rebuild judges every row afresh.
+    void rebuildShowsTheNewStates()
+    {
+        showForm();
+        QCOMPARE(state(5), QStringLiteral("unset"));
+        prepare(Fixture::LinkToFolder);
+        environment_->writeStore("[Drive]\n5=Z\n[Folder]\n5=" + folder().string() + "\n");
+        form_->ListRenewal();
+        QCOMPARE(state(5), QStringLiteral("live"));
+    }
+
+private:
+    fs::path folder() const { return environment_->root() / "作業 フォルダ"; }
+    fs::path link() const { return environment_->drivesFolder() / "Z:"; }
+
+    void prepare(Fixture fixture)
+    {
+        switch (fixture) {
+        case Fixture::None:
+            break;
+        case Fixture::LinkToFolder:
+            fs::create_directory_symlink(folder(), link());
+            break;
+        case Fixture::LinkElsewhere:
+            fs::create_directory_symlink(environment_->root() / "other", link());
+            break;
+        case Fixture::FolderOnLetter:
+            fs::create_directory(link());
+            break;
+        case Fixture::FileOnLetter:
+            std::ofstream(link()) << "not a link";
+            break;
+        }
+    }
+
+    static platform::SlotState stateOf(const QString &word)
+    {
+        for (int state = 0; state <= int(platform::SlotState::Live); ++state) {
+            const auto candidate = platform::SlotState(state);
+            if (word.toStdString() == platform::stateWord(candidate))
+                return candidate;
+        }
+        return platform::SlotState::Unset;
+    }
+
+    QString state(int row) const { return list()->item(row)->data(Form3::StateRole).toString(); }
+
+    void showForm()
+    {
+        form_ = new Form3;
+        form_->Show();
+    }
+
+    windowing::ListBox *list() const
+    {
+        return form_->findChild<windowing::ListBox *>(QStringLiteral("List1"));
+    }
+
+    std::unique_ptr<TempEnvironment> environment_;
+    std::unique_ptr<RecordedEnds> ends_;
+    QPointer<Form3> form_;
+};
+
+SORVANE_WINDOWING_TEST_MAIN(SlotStatesTest)
+#include "SlotStatesTest.moc"
