@@ -24,6 +24,9 @@ readonly CLASS="sorvane"
 # of List1 (at 240, 360 in that area), and the middle of the picker's OK button.
 readonly MAIN_CLIENT_HEIGHT=199
 readonly ROW0_X=76 ROW0_Y_IN_CLIENT=33
+# The state icon before a row's text sits in the first 16 pixels of the list;
+# the row's text follows it.
+readonly ICON_LEFT=17 ICON_WIDTH=16 TEXT_LEFT=34 TEXT_WIDTH=220 ROW_HALF=7
 readonly PICKER_OK_X=40 PICKER_OK_Y=200
 
 work=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/sorvane-e2e.XXXXXX")")
@@ -110,6 +113,23 @@ wait_no_link() {
 select_row0() {
     local menu_bar=$(($(window_height "$main") - MAIN_CLIENT_HEIGHT))
     click "$main" "$ROW0_X" $((menu_bar + ROW0_Y_IN_CLIENT))
+    # Off the list again, so that no row's tooltip covers what is captured.
+    xdotool mousemove 0 0
+}
+
+# row0_part LEFT WIDTH FILE: saves that strip of slot 0's row in the main window
+# as the PNG FILE.
+row0_part() {
+    local menu_bar=$(($(window_height "$main") - MAIN_CLIENT_HEIGHT))
+    local top=$((menu_bar + ROW0_Y_IN_CLIENT - ROW_HALF))
+    xwd -silent -id "$main" -out "$work/row0.xwd" || fail "cannot grab the main window"
+    convert "xwd:$work/row0.xwd" -crop "${1}x$((2 * ROW_HALF))+$2+$top" +repage "png:$3" ||
+        fail "cannot cut slot 0's row out of the main window"
+}
+
+# differing_pixels A B: how many pixels of the PNGs A and B differ.
+differing_pixels() {
+    compare -metric AE "$1" "$2" null: 2>&1 || true
 }
 
 # pick_folder DOWNS NAME: in the create dialog, browses, moves DOWNS entries down
@@ -162,6 +182,23 @@ wait_gone "$create" "the create dialog after Yes"
 expect_slot0 Z "$first" "after creating Z:"
 wait_link Z "$first" "after creating Z:"
 capture "$main" 06-main-created
+
+# The link removed from outside while the window is open: the live row's icon
+# turns, its text stays.
+row0_part "$ICON_WIDTH" "$ICON_LEFT" "$work/icon-live.png"
+row0_part "$TEXT_WIDTH" "$TEXT_LEFT" "$work/text-live.png"
+rm "$work/drives/Z:"
+deadline=$((SECONDS + WAIT_SECONDS))
+while row0_part "$ICON_WIDTH" "$ICON_LEFT" "$work/icon-now.png" &&
+    [[ $(differing_pixels "$work/icon-live.png" "$work/icon-now.png") == 0 ]]; do
+    ((SECONDS < deadline)) || fail "slot 0's icon did not change when its link was removed"
+    sleep 0.1
+done
+row0_part "$TEXT_WIDTH" "$TEXT_LEFT" "$work/text-now.png"
+[[ $(differing_pixels "$work/text-live.png" "$work/text-now.png") == 0 ]] ||
+    fail "slot 0's text changed when its link was removed"
+capture "$main" 06b-main-link-removed-outside
+ln -s "$first" "$work/drives/Z:"
 
 # Change slot 0 to the second folder on Y:.
 select_row0
