@@ -1,0 +1,187 @@
+#include "platform/wine/DosDevices.h"
+
+#include "platform/AbsolutePath.h"
+#include "platform/Ascii.h"
+#include "platform/Failure.h"
+#include "platform/drives/Subst.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::wine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char *const FolderName = "dosdevices";
+
+// Wine makes "c:" before anything else of a prefix it creates.
+const char *const SystemDrive = "c:";
+
+std::string lowerName(char letter)
+{
+    return std::string(1, lowerAscii(letter)) + ":";
+}
+
+// Why the prefix folder cannot be looked through.
+std::string prefixFailure(int error)
+{
+    if (error == ENOENT)
+        return "missing";
+    if (error == ENOTDIR)
+        return "not a folder";
+    return std::string("cannot open it: ") + std::strerror(error);
+}
+
+// Why the prefix's dosdevices cannot be used, or the empty string when it is a
+// folder of its own. The open that follows refuses a link all the same, should
+// one take the folder's place in between.
+std::string folderFailure(int prefixFd)
+{
+    struct stat status;
+    if (fstatat(prefixFd, FolderName, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? "half created: it has no dosdevices folder"
+                               : std::string("cannot examine dosdevices: ") + std::strerror(errno);
+    if (S_ISLNK(status.st_mode))
+        return "its dosdevices is a symbolic link";
+    if (!S_ISDIR(status.st_mode))
+        return "its dosdevices is not a folder";
+    return {};
+}
+
+} // namespace
+
+std::string_view letterStateName(LetterState state)
+{
+    switch (state) {
+    case LetterState::There:
+        return "there";
+    case LetterState::Held:
+        return "held";
+    case LetterState::Missing:
+        break;
+    }
+    return "missing";
+}
+
+std::string sorvaneTarget(const fs::path &drives, char letter)
+{
+    return (fs::path(absolutePathForm(drives.string())) / driveLinkName(letter)).string();
+}
+
+PrefixSkipped::PrefixSkipped(const fs::path &prefix, const std::string &reason)
+    : Error("skipped the Wine prefix " + prefix.string() + ": " + reason), reason_(reason)
+{}
+
+DosDevices::DosDevices(const fs::path &prefix) : prefix_(prefix)
+{
+    if (!prefix.is_absolute())
+        throw PrefixSkipped(prefix, "not an absolute path");
+    if (const std::string problem = openFolders(); !problem.empty()) {
+        closeFolders();
+        throw PrefixSkipped(prefix, problem);
+    }
+}
+
+std::string DosDevices::openFolders()
+{
+    // O_PATH: the prefix folder is only passed through, never read.
+    prefixFd_ = open(prefix_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (prefixFd_ < 0)
+        return prefixFailure(errno);
+    if (std::string problem = folderFailure(prefixFd_); !problem.empty())
+        return problem;
+    folderFd_ = openat(prefixFd_, FolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd_ < 0)
+        return std::string("cannot open dosdevices: ") + std::strerror(errno);
+    struct stat status;
+    if (fstat(folderFd_, &status) != 0)
+        return std::string("cannot examine dosdevices: ") + std::strerror(errno);
+    if (status.st_uid != geteuid())
+        return "its dosdevices belongs to another user";
+    if (!exists(SystemDrive))
+        return "half created: its dosdevices has no c:";
+    return {};
+}
+
+DosDevices::~DosDevices()
+{
+    closeFolders();
+}
+
+void DosDevices::closeFolders()
+{
+    if (folderFd_ >= 0)
+        close(folderFd_);
+    if (prefixFd_ >= 0)
+        close(prefixFd_);
+    folderFd_ = prefixFd_ = -1;
+}
+
+bool DosDevices::exists(const std::string &name) const
+{
+    struct stat status;
+    return fstatat(folderFd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool DosDevices::isSorvanes(const std::string &name, const std::string &target) const
+{
+    // One byte more than the target: a longer link text cannot pass as equal.
+    std::string text(target.size() + 1, '\0');
+    const ssize_t length = readlinkat(folderFd_, name.c_str(), text.data(), text.size());
+    return length == static_cast<ssize_t>(target.size()) &&
+           text.compare(0, target.size(), target) == 0;
+}
+
+LetterState DosDevices::state(const fs::path &drives, char letter) const
+{
+    const std::string lower = lowerName(letter);
+    if (isSorvanes(lower, sorvaneTarget(drives, letter)))
+        return LetterState::There;
+    const std::string upper = driveLinkName(letter);
+    for (const std::string &name : {lower, upper, lower + ":", upper + ":"})
+        if (exists(name))
+            return LetterState::Held;
+    return LetterState::Missing;
+}
+
+void DosDevices::requireWritable() const
+{
+    // Asked of the kernel, not worked out from the mode: a read-only or
+    // immutable folder refuses even root.
+    if (faccessat(folderFd_, ".", W_OK | X_OK, 0) != 0)
+        throw PrefixSkipped(prefix_, std::string("not writable: ") + std::strerror(errno));
+}
+
+LetterState DosDevices::link(const fs::path &drives, char letter) const
+{
+    const LetterState before = state(drives, letter);
+    if (before != LetterState::Missing)
+        return before;
+    const std::string name = lowerName(letter);
+    if (symlinkat(sorvaneTarget(drives, letter).c_str(), folderFd_, name.c_str()) != 0) {
+        if (errno == EEXIST)
+            return state(drives, letter);
+        throw Error(systemFailure("cannot create", prefix_ / FolderName / name));
+    }
+    return LetterState::There;
+}
+
+bool DosDevices::unlink(const fs::path &drives, char letter) const
+{
+    const std::string name = lowerName(letter);
+    if (!isSorvanes(name, sorvaneTarget(drives, letter)))
+        return false;
+    if (unlinkat(folderFd_, name.c_str(), 0) != 0) {
+        if (errno == ENOENT)
+            return false;
+        throw Error(systemFailure("cannot remove", prefix_ / FolderName / name));
+    }
+    return true;
+}
+
+} // namespace platform::wine

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/PlatformError.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// The drive letters of one Wine prefix: the entries of its dosdevices folder
+// ("c:" -> "../drive_c", "z:" -> "/", "d::" -> "/dev/sr0"). Nothing else of a
+// prefix is ever opened, read or written.
+namespace platform::wine {
+
+// What a letter is in a prefix: Sorvane's link is there; some other entry holds
+// the letter ("y:" or "Y:" that is not Sorvane's, or the device entry "y::");
+// or the prefix has no entry for it.
+enum class LetterState { There, Held, Missing };
+
+// "there", "held" or "missing", as the restorer's status prints them.
+std::string_view letterStateName(LetterState state);
+
+// The target of Sorvane's link for `letter`: the drives folder's link of that
+// letter, "<absolute drives folder>/Z:". A prefix's entry is Sorvane's exactly
+// when it is a symbolic link named after the lower-case letter ("z:") whose
+// target, read as text and never followed, is this string byte for byte. A link
+// into another drives folder, or written another way, belongs to someone else.
+std::string sorvaneTarget(const std::filesystem::path &drives, char letter);
+
+// Why a prefix is left alone, as a value its caller reports.
+class PrefixSkipped : public Error
+{
+public:
+    PrefixSkipped(const std::filesystem::path &prefix, const std::string &reason);
+    const std::string &reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
+
+// The dosdevices folder of a prefix, held open while the prefix is looked at, so
+// a folder swapped for a link in the meantime is never followed out of it.
+class DosDevices
+{
+public:
+    // Opens `prefix`'s dosdevices. Throws PrefixSkipped when the prefix is not an
+    // absolute path, is missing or no folder; when its dosdevices is missing
+    // (half created), a link, no folder, or not this user's; and when it lacks
+    // "c:", which Wine makes first of all (half created).
+    explicit DosDevices(const std::filesystem::path &prefix);
+    ~DosDevices();
+    DosDevices(const DosDevices &) = delete;
+    DosDevices &operator=(const DosDevices &) = delete;
+
+    LetterState state(const std::filesystem::path &drives, char letter) const;
+
+    // Throws PrefixSkipped when this process may not add or remove entries.
+    void requireWritable() const;
+
+    // Makes Sorvane's link for `letter` when the letter is missing; never
+    // replaces an entry, not even one made meanwhile. Returns the state after.
+    // Throws platform::Error when the link cannot be made.
+    LetterState link(const std::filesystem::path &drives, char letter) const;
+
+    // Removes the letter's link when it is Sorvane's; true when removed. The
+    // link is read and removed within this open folder; only an entry that
+    // another program puts in its place between those two calls is not seen.
+    // Throws platform::Error when the link cannot be removed.
+    bool unlink(const std::filesystem::path &drives, char letter) const;
+
+private:
+    bool isSorvanes(const std::string &name, const std::string &target) const;
+    std::string openFolders(); // the reason the prefix is skipped, empty when open
+    void closeFolders();
+    bool exists(const std::string &name) const;
+
+    std::filesystem::path prefix_;
+    int prefixFd_ = -1;
+    int folderFd_ = -1;
+};
+
+} // namespace platform::wine
