@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,31 +158,31 @@ void DosDevices::requireWritable() const
         throw PrefixSkipped(prefix_, std::string("not writable: ") + std::strerror(errno));
 }
 
-LetterState DosDevices::link(const fs::path &drives, char letter) const
+void DosDevices::lock() const
 {
-    const LetterState before = state(drives, letter);
-    if (before != LetterState::Missing)
-        return before;
-    const std::string name = lowerName(letter);
-    if (symlinkat(sorvaneTarget(drives, letter).c_str(), folderFd_, name.c_str()) != 0) {
-        if (errno == EEXIST)
-            return state(drives, letter);
-        throw Error(systemFailure("cannot create", prefix_ / FolderName / name));
-    }
-    return LetterState::There;
+    while (flock(folderFd_, LOCK_EX) != 0)
+        if (errno != EINTR)
+            throw Error(systemFailure("cannot lock", prefix_ / FolderName));
 }
 
-bool DosDevices::unlink(const fs::path &drives, char letter) const
+void DosDevices::link(const fs::path &drives, char letter) const
+{
+    if (state(drives, letter) != LetterState::Missing)
+        return;
+    const std::string name = lowerName(letter);
+    // An entry made since the look above wins: symlinkat never replaces.
+    if (symlinkat(sorvaneTarget(drives, letter).c_str(), folderFd_, name.c_str()) != 0 &&
+        errno != EEXIST)
+        throw Error(systemFailure("cannot create", prefix_ / FolderName / name));
+}
+
+void DosDevices::unlink(const fs::path &drives, char letter) const
 {
     const std::string name = lowerName(letter);
     if (!isSorvanes(name, sorvaneTarget(drives, letter)))
-        return false;
-    if (unlinkat(folderFd_, name.c_str(), 0) != 0) {
-        if (errno == ENOENT)
-            return false;
+        return;
+    if (unlinkat(folderFd_, name.c_str(), 0) != 0 && errno != ENOENT)
         throw Error(systemFailure("cannot remove", prefix_ / FolderName / name));
-    }
-    return true;
 }
 
 } // namespace platform::wine

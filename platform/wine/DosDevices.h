@@ -56,16 +56,22 @@ public:
     // Throws PrefixSkipped when this process may not add or remove entries.
     void requireWritable() const;
 
-    // Makes Sorvane's link for `letter` when the letter is missing; never
-    // replaces an entry, not even one made meanwhile. Returns the state after.
-    // Throws platform::Error when the link cannot be made.
-    LetterState link(const std::filesystem::path &drives, char letter) const;
+    // Holds an exclusive flock on the folder until it is closed, so that two
+    // Sorvane processes changing the letters of one prefix take turns. Wine
+    // takes no such lock and is not kept waiting. Throws platform::Error when
+    // the lock cannot be taken.
+    void lock() const;
 
-    // Removes the letter's link when it is Sorvane's; true when removed. The
-    // link is read and removed within this open folder; only an entry that
-    // another program puts in its place between those two calls is not seen.
-    // Throws platform::Error when the link cannot be removed.
-    bool unlink(const std::filesystem::path &drives, char letter) const;
+    // Makes Sorvane's link for `letter` when the letter is missing; never
+    // replaces an entry, not even one made meanwhile. Throws platform::Error when
+    // the link cannot be made.
+    void link(const std::filesystem::path &drives, char letter) const;
+
+    // Removes the letter's link when it is Sorvane's. The link is read and
+    // removed within this open folder; only an entry that another program puts
+    // in its place between those two calls is not seen. Throws platform::Error
+    // when the link cannot be removed.
+    void unlink(const std::filesystem::path &drives, char letter) const;
 
 private:
     bool isSorvanes(const std::string &name, const std::string &target) const;

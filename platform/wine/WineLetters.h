@@ -3,14 +3,14 @@
 #include "platform/wine/DosDevices.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-// The mappings as drive letters in every enabled Wine prefix. What cannot be done
-// in a prefix (it is skipped, its letter is held, a link cannot be made) goes to
-// platform::report and never stops the others or fails the mapping itself.
+// The mappings as drive letters in every enabled Wine prefix. A prefix that
+// cannot be served is reported (platform::report) and never stops the others or
+// fails the mapping itself.
 namespace platform::wine {
 
 using Prefixes = std::vector<std::filesystem::path>;
@@ -28,15 +28,17 @@ struct PrefixLetter
 std::vector<PrefixLetter> letterStates(const Prefixes &prefixes,
                                        const std::filesystem::path &drives, char letter);
 
-// After `letter` was mapped in `drives`: its link in each prefix where it is missing.
-void publishLetter(const Prefixes &prefixes, const std::filesystem::path &drives, char letter);
+// The upper-case letters of the mappings live now, read when called.
+using LiveLetters = std::function<std::string()>;
 
-// After `letter` was unmapped: its link removed from each prefix where it is Sorvane's.
-void withdrawLetter(const Prefixes &prefixes, const std::filesystem::path &drives, char letter);
-
-// Makes Sorvane's links in each prefix exactly `liveLetters` (upper-case letters),
-// as far as their letters are free: stale links go, missing ones come.
+// Makes Sorvane's links in each prefix exactly the letters that `live` returns,
+// as far as their letters are free: a link of a letter no longer live goes, a
+// live letter that the prefix lacks comes, and an entry that is not Sorvane's
+// stays as it is. `live` is read under each prefix's lock, so that of two
+// processes doing this at once, the later one sees what the earlier one saw.
+// Each prefix that is skipped, or whose links cannot all be made or removed, is
+// reported with its reason; the rest are still served. Never throws.
 void reconcileLetters(const Prefixes &prefixes, const std::filesystem::path &drives,
-                      std::string_view liveLetters);
+                      const LiveLetters &live) noexcept;
 
 } // namespace platform::wine

@@ -59,7 +59,7 @@ TEST_F(WineLetters, SkippedPrefixesLeaveTheOthers)
     testing_support::makePrefix(second, testing_support::freshEntries());
     const std::vector<fs::path> prefixes = {missing, first, halfCreated, second};
 
-    platform::wine::publishLetter(prefixes, drives(), 'Y');
+    platform::wine::reconcileLetters(prefixes, drives(), [] { return "Y"; });
 
     const std::string ours = (drives() / "Y:").string();
     EXPECT_EQ(fs::read_symlink(first / "dosdevices/y:"), ours);
@@ -82,7 +82,7 @@ TEST_F(WineLetters, ALinkThroughTheDrivesFolderReachesTheMappedFolder)
     testing_support::makePrefix(prefix, testing_support::freshEntries());
     testing_support::writeFile(root() / "data" / "readme.txt", "hello");
 
-    platform::wine::publishLetter({prefix}, drives(), 'y');
+    platform::wine::reconcileLetters({prefix}, drives(), [] { return "Y"; });
 
     EXPECT_EQ(testing_support::readFile(prefix / "dosdevices/y:/readme.txt"), "hello");
     fs::remove(drives() / "Y:");
@@ -97,7 +97,7 @@ TEST_F(WineLetters, ARelativeDrivesFolderIsNamedAbsolutely)
     testing_support::makePrefix(prefix, testing_support::freshEntries());
     const fs::path here = fs::current_path();
     fs::current_path(root());
-    platform::wine::publishLetter({prefix}, "drives", 'Y');
+    platform::wine::reconcileLetters({prefix}, "drives", [] { return "Y"; });
     fs::current_path(here);
     EXPECT_EQ(fs::read_symlink(prefix / "dosdevices/y:"), drives() / "Y:");
     EXPECT_EQ(platform::wine::letterStates({prefix}, drives(), 'Y')[0].state, LetterState::There);

@@ -30,9 +30,10 @@ enum class Shape {
     LinkedDosDevices // dosdevices is a link to a folder elsewhere
 };
 
-// Each listing writes "<drives>" for the drives folder. The scene: Y: and Z: are
-// mapped in the drives folder; a map makes Y:'s links, an unmap then removes Y:,
-// a restore finds Y: and Z: live.
+// Each listing writes "<drives>" for the drives folder. The scene: Z: is mapped
+// in the drives folder. A map adds Y: there, an unmap then removes it again, and a
+// restore finds Z: alone, as at a login after the links of an earlier session;
+// each time, the prefix is then brought up to date.
 struct Row
 {
     const char *name;
@@ -59,60 +60,49 @@ Listing with(Listing entries, const Listing &more)
 const Listing Fresh = freshEntries();
 const Listing OursY = {{"y:", "<drives>/Y:"}};
 
+// A row whose prefix keeps what it has through everything.
+Row unchanged(const char *name, Shape shape, const Listing &before, const char *stateOfY,
+              const char *reported)
+{
+    std::optional<Listing> after = before;
+    if (shape == Shape::Missing || shape == Shape::NoDosDevices || shape == Shape::LinkedDosDevices)
+        after = std::nullopt;
+    return {name, shape, before, after, after, after, stateOfY, reported};
+}
+
 const Row Rows[] = {
-    {"fresh", Shape::Plain, Fresh, with(Fresh, OursY), Fresh, with(Fresh, OursY), "there", ""},
-    {"letter_in_use", Shape::Plain, with(Fresh, {{"y:", "/media/cdrom"}}),
-     with(Fresh, {{"y:", "/media/cdrom"}}), with(Fresh, {{"y:", "/media/cdrom"}}),
-     with(Fresh, {{"y:", "/media/cdrom"}}), "held", "Y: is held in the Wine prefix"},
-    {"stale_sorvane_link", Shape::Plain, with(Fresh, {{"x:", "<drives>/X:"}}),
-     with(Fresh, {{"x:", "<drives>/X:"}, {"y:", "<drives>/Y:"}}),
-     with(Fresh, {{"x:", "<drives>/X:"}}), with(Fresh, OursY), "there", ""},
-    {"ours_already", Shape::Plain, with(Fresh, OursY), with(Fresh, OursY), Fresh,
-     with(Fresh, OursY), "there", ""},
-    {"link_into_another_drives_folder", Shape::Plain,
-     with(Fresh, {{"y:", "/run/user/1000/sorvane/drives/Y:"}}),
-     with(Fresh, {{"y:", "/run/user/1000/sorvane/drives/Y:"}}),
-     with(Fresh, {{"y:", "/run/user/1000/sorvane/drives/Y:"}}),
-     with(Fresh, {{"y:", "/run/user/1000/sorvane/drives/Y:"}}), "held", "Y: is held"},
-    {"our_target_written_another_way", Shape::Plain, with(Fresh, {{"y:", "<drives>/Y:/"}}),
-     with(Fresh, {{"y:", "<drives>/Y:/"}}), with(Fresh, {{"y:", "<drives>/Y:/"}}),
-     with(Fresh, {{"y:", "<drives>/Y:/"}}), "held", "Y: is held"},
-    {"upper_case_entry", Shape::Plain, with(Fresh, {{"Y:", "/srv"}}), with(Fresh, {{"Y:", "/srv"}}),
-     with(Fresh, {{"Y:", "/srv"}}), with(Fresh, {{"Y:", "/srv"}}), "held", "Y: is held"},
-    {"device_entry", Shape::Plain, with(Fresh, {{"y::", "/dev/sr0"}}),
-     with(Fresh, {{"y::", "/dev/sr0"}}), with(Fresh, {{"y::", "/dev/sr0"}}),
-     with(Fresh, {{"y::", "/dev/sr0"}}), "held", "Y: is held"},
-    {"prefix_reached_by_link", Shape::ReachedByLink, Fresh, with(Fresh, OursY), Fresh,
-     with(Fresh, OursY), "there", ""},
-    {"unwritable", Shape::Unwritable, Fresh, Fresh, Fresh, Fresh, "missing", ": not writable"},
-    {"other_users", Shape::OtherUsers, Fresh, Fresh, Fresh, Fresh,
-     "its dosdevices belongs to another user", "its dosdevices belongs to another user"},
-    {"half_created_without_c",
+    {"fresh", Shape::Plain, Fresh, with(Fresh, OursY), Fresh, Fresh, "there", ""},
+    {"without_z",
      Shape::Plain,
-     {{"z:", "/"}},
-     Listing{{"z:", "/"}},
-     Listing{{"z:", "/"}},
-     Listing{{"z:", "/"}},
-     "half created: its dosdevices has no c:",
-     "half created: its dosdevices has no c:"},
-    {"missing",
-     Shape::Missing,
-     {},
-     std::nullopt,
-     std::nullopt,
-     std::nullopt,
-     "missing",
-     ": missing"},
-    {"no_dosdevices",
-     Shape::NoDosDevices,
-     {},
-     std::nullopt,
-     std::nullopt,
-     std::nullopt,
-     "half created: it has no dosdevices folder",
-     "half created: it has no dosdevices folder"},
-    {"linked_dosdevices", Shape::LinkedDosDevices, Fresh, std::nullopt, std::nullopt, std::nullopt,
-     "dosdevices is a symbolic link", "dosdevices is a symbolic link"},
+     {{"c:", "../drive_c"}},
+     Listing{{"c:", "../drive_c"}, {"y:", "<drives>/Y:"}, {"z:", "<drives>/Z:"}},
+     Listing{{"c:", "../drive_c"}, {"z:", "<drives>/Z:"}},
+     Listing{{"c:", "../drive_c"}, {"z:", "<drives>/Z:"}},
+     "there",
+     ""},
+    unchanged("letter_in_use", Shape::Plain, with(Fresh, {{"y:", "/media/cdrom"}}), "held", ""),
+    {"stale_sorvane_link", Shape::Plain, with(Fresh, {{"x:", "<drives>/X:"}}), with(Fresh, OursY),
+     Fresh, Fresh, "there", ""},
+    {"ours_already", Shape::Plain, with(Fresh, OursY), with(Fresh, OursY), Fresh, Fresh, "there",
+     ""},
+    unchanged("link_into_another_drives_folder", Shape::Plain,
+              with(Fresh, {{"y:", "/run/user/1000/sorvane/drives/Y:"}}), "held", ""),
+    unchanged("our_target_written_another_way", Shape::Plain, with(Fresh, {{"y:", "<drives>/Y:/"}}),
+              "held", ""),
+    unchanged("upper_case_entry", Shape::Plain, with(Fresh, {{"Y:", "/srv"}}), "held", ""),
+    unchanged("device_entry", Shape::Plain, with(Fresh, {{"y::", "/dev/sr0"}}), "held", ""),
+    {"prefix_reached_by_link", Shape::ReachedByLink, Fresh, with(Fresh, OursY), Fresh, Fresh,
+     "there", ""},
+    unchanged("unwritable", Shape::Unwritable, Fresh, "missing", ": not writable"),
+    unchanged("other_users", Shape::OtherUsers, Fresh, "its dosdevices belongs to another user",
+              ": its dosdevices belongs to another user"),
+    unchanged("half_created_without_c", Shape::Plain, {{"z:", "/"}},
+              "half created: its dosdevices has no c:", ": half created: its dosdevices has no c:"),
+    unchanged("missing", Shape::Missing, {}, "missing", ": missing"),
+    unchanged("no_dosdevices", Shape::NoDosDevices, {}, "half created: it has no dosdevices folder",
+              ": half created: it has no dosdevices folder"),
+    unchanged("linked_dosdevices", Shape::LinkedDosDevices, Fresh,
+              "its dosdevices is a symbolic link", ": its dosdevices is a symbolic link"),
 };
 
 class WinePrefixTable : public ::testing::TestWithParam<Row>
@@ -121,10 +111,9 @@ protected:
     void SetUp() override
     {
         fs::create_directories(drives());
-        for (const char *letter : {"Y", "Z"}) {
+        for (const char *letter : {"Y", "Z"})
             fs::create_directories(root() / "data" / letter);
-            fs::create_symlink(root() / "data" / letter, drives() / (std::string(letter) + ":"));
-        }
+        fs::create_symlink(root() / "data" / "Z", drives() / "Z:");
         oldReporter_ = platform::setReporter(
             [this](std::string_view message) { reports_.emplace_back(message); });
         build();
@@ -155,10 +144,28 @@ protected:
         return entries;
     }
 
-    void unmapInDrivesFolder(const char *link)
+    // What the SUBST stand-in does to the drives folder itself.
+    void mapInDrivesFolder()
     {
-        fs::remove(drives() / link);
-        before_.erase(fs::path("drives") / link);
+        fs::create_symlink(root() / "data" / "Y", drives() / "Y:");
+        before_["drives/Y:"] = "link " + (root() / "data" / "Y").string();
+    }
+    void unmapInDrivesFolder()
+    {
+        fs::remove(drives() / "Y:");
+        before_.erase("drives/Y:");
+    }
+
+    // Brings the prefix up to date with the drives folder's mappings.
+    void publish() const
+    {
+        platform::wine::reconcileLetters(prefixes(), drives(), [this] {
+            std::string letters;
+            for (char letter = 'A'; letter <= 'Z'; ++letter)
+                if (fs::is_symlink(drives() / (std::string(1, letter) + ":")))
+                    letters += letter;
+            return letters;
+        });
     }
 
     // The row's dosdevices now, and proof that nothing else below the scene changed.
@@ -169,12 +176,18 @@ protected:
             << "something outside the prefix's dosdevices changed";
     }
 
-    std::string reported() const
+    // One report naming the prefix and the row's reason, or none.
+    void expectReported() const
     {
-        std::string text;
-        for (const std::string &report : reports_)
-            text += report + "\n";
-        return text;
+        const std::string expected = GetParam().reported;
+        if (expected.empty()) {
+            EXPECT_EQ(reports_, std::vector<std::string>{});
+            return;
+        }
+        ASSERT_EQ(reports_.size(), 1u);
+        EXPECT_TRUE(
+            reports_[0].starts_with("skipped the Wine prefix " + prefix().string() + expected))
+            << reports_[0];
     }
 
 private:
@@ -273,32 +286,31 @@ std::string rowName(const ::testing::TestParamInfo<Row> &info)
 
 TEST_P(WinePrefixTable, Map)
 {
-    platform::wine::publishLetter(prefixes(), drives(), 'Y');
+    mapInDrivesFolder();
+    publish();
     expectListing(GetParam().afterMap);
-    const std::string expected = GetParam().reported;
-    if (expected.empty())
-        EXPECT_EQ(reported(), "");
-    else
-        EXPECT_NE(reported().find(expected), std::string::npos) << reported();
+    expectReported();
 }
 
 TEST_P(WinePrefixTable, MapThenUnmap)
 {
-    platform::wine::publishLetter(prefixes(), drives(), 'Y');
-    unmapInDrivesFolder("Y:");
-    platform::wine::withdrawLetter(prefixes(), drives(), 'Y');
+    mapInDrivesFolder();
+    publish();
+    unmapInDrivesFolder();
+    publish();
     expectListing(GetParam().afterUnmap);
 }
 
 TEST_P(WinePrefixTable, Restore)
 {
-    platform::wine::reconcileLetters(prefixes(), drives(), "YZ");
+    publish();
     expectListing(GetParam().afterRestore);
 }
 
 TEST_P(WinePrefixTable, StateAfterMap)
 {
-    platform::wine::publishLetter(prefixes(), drives(), 'Y');
+    mapInDrivesFolder();
+    publish();
     const auto states = platform::wine::letterStates(prefixes(), drives(), 'Y');
     ASSERT_EQ(states.size(), 1u);
     EXPECT_EQ(states[0].prefix, prefix());

@@ -38,7 +38,7 @@ TEST(Winepath, WindowsPathResolvesThroughTheLink)
     // Wine makes the prefix on its first use, as it does for a user.
     const Finished made = runProgram(*winepath, {"-u", "C:\\"}, scratch);
     ASSERT_EQ(made.status, 0) << made.errors;
-    platform::wine::publishLetter({prefix}, environment.drivesFolder(), 'Y');
+    platform::wine::reconcileLetters({prefix}, environment.drivesFolder(), [] { return "Y"; });
     const Finished found = runProgram(*winepath, {"-u", "Y:\\readme.txt"}, scratch);
     runProgram(*wineserver, {"-k"}, scratch);
 
