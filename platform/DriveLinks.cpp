@@ -1,10 +1,16 @@
 #include "platform/DriveLinks.h"
 
+#include "platform/Ascii.h"
 #include "platform/PlatformError.h"
 
 #include <algorithm>
 
 namespace platform {
+
+std::string driveLinkName(char letter)
+{
+    return std::string(1, upperAscii(letter)) + ":";
+}
 
 bool isDriveLinkName(const std::filesystem::path &name)
 {

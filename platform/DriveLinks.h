@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -13,6 +14,9 @@ struct DriveLink
     std::filesystem::path target;
     bool operator==(const DriveLink &) const = default;
 };
+
+// The name of a drive's link in the drives folder: the upper-case letter and a colon.
+std::string driveLinkName(char letter);
 
 // Whether `name` is the name of a drive's link: one upper-case ASCII letter and a colon.
 bool isDriveLinkName(const std::filesystem::path &name);

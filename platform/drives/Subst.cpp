@@ -68,11 +68,6 @@ parseSubstArguments(const std::vector<std::string> &arguments)
     return request;
 }
 
-std::string driveLinkName(char letter)
-{
-    return std::string(1, upperAscii(letter)) + ":";
-}
-
 std::vector<std::string> listMappings(const std::filesystem::path &drives)
 {
     std::vector<std::string> lines;

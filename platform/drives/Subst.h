@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DriveLinks.h"
+
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -25,9 +27,6 @@ struct SubstRequest
 // "Invalid parameter - ZZ" or "Incorrect number of parameters - Z:". Pure.
 std::variant<SubstRequest, std::string>
 parseSubstArguments(const std::vector<std::string> &arguments);
-
-// The name of a drive's link in the drives folder: the upper-case letter and a colon.
-std::string driveLinkName(char letter);
 
 // The mappings in `drives`, sorted by letter, one line each as "Z:\: => /target".
 // Only symbolic links named like a drive count. Throws platform::Error when the
