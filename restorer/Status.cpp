@@ -2,6 +2,8 @@
 
 #include "platform/drives/DrivesFolder.h"
 #include "platform/drives/SlotState.h"
+#include "platform/wine/PrefixDiscovery.h"
+#include "platform/wine/WineLetters.h"
 #include "store/Module1.h"
 #include "store/SlotStateText.h"
 
@@ -21,12 +23,32 @@ std::string field(std::string text)
     return text;
 }
 
+// One more field per enabled Wine prefix, "<state>:<prefix>": whether the
+// slot's letter is there, held by an entry of the prefix's own, missing, or the
+// prefix skipped. A slot without a usable letter has no letter to look for.
+std::string prefixFields(const std::vector<std::filesystem::path> &prefixes,
+                         const std::filesystem::path &drives, platform::SlotState state,
+                         const std::string &letter)
+{
+    if (prefixes.empty() || state == platform::SlotState::Unset ||
+        state == platform::SlotState::BadLetter)
+        return {};
+    std::string fields;
+    for (const auto &entry : platform::wine::letterStates(prefixes, drives, letter[0])) {
+        const std::string word =
+            entry.state ? std::string(platform::wine::letterStateName(*entry.state)) : "skipped";
+        fields += '\t' + field(word + ":" + entry.prefix.string());
+    }
+    return fields;
+}
+
 } // namespace
 
 int PrintSlotStates(std::ostream &out)
 {
     using namespace Module1;
     const std::filesystem::path drives = platform::drivesFolder();
+    const std::vector<std::filesystem::path> prefixes = platform::wine::configuredPrefixes();
     int exitStatus = 0;
     for (std::int16_t slot = 0; slot < SlotCount; ++slot) {
         const std::string key = SlotKey(slot);
@@ -36,7 +58,8 @@ int PrintSlotStates(std::ostream &out)
         if (status.state != platform::SlotState::Unset && status.state != platform::SlotState::Live)
             exitStatus = 1;
         out << slot << '\t' << platform::stateWord(status.state) << '\t' << field(letter) << '\t'
-            << field(folder) << '\t' << field(SlotStateReason(status, letter, folder)) << '\n';
+            << field(folder) << '\t' << field(SlotStateReason(status, letter, folder))
+            << prefixFields(prefixes, drives, status.state, letter) << '\n';
     }
     return exitStatus;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/places/Place.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,8 +26,11 @@ public:
     virtual void publish(const LivePlaces &live) const = 0;
 };
 
-// Every destination, in the order they are served.
-std::vector<std::unique_ptr<PlaceDestination>> placeDestinations();
+// The destinations that the store's [Options] turn on, in the order they are
+// served: the GTK bookmarks and the KDE places unless Places=0, then the Wine
+// prefixes that WinePrefixes enables, whose letters lead into `drives`.
+std::vector<std::unique_ptr<PlaceDestination>>
+placeDestinations(const std::filesystem::path &drives);
 
 // The GTK bookmarks file, $XDG_CONFIG_HOME/gtk-3.0/bookmarks, else
 // ~/.config/gtk-3.0/bookmarks, read by the GTK file managers and file dialogs;
@@ -38,5 +42,12 @@ std::unique_ptr<PlaceDestination> gtkBookmarksDestination();
 // never created: KDE writes its default places into it when it makes it, and a
 // file holding only Sorvane's would hide them.
 std::unique_ptr<PlaceDestination> kdePlacesDestination();
+
+// The dosdevices folders of `prefixes`: each live mapping as the lower-case
+// letter link to its link in `drives`, where the prefix has no entry of its own
+// for the letter. A prefix that cannot be served is reported and never throws.
+std::unique_ptr<PlaceDestination>
+winePrefixesDestination(const std::filesystem::path &drives,
+                        std::vector<std::filesystem::path> prefixes);
 
 } // namespace platform

@@ -3,7 +3,10 @@
 #include "platform/Environment.h"
 #include "platform/places/GtkBookmarks.h"
 #include "platform/places/KdePlaces.h"
+#include "platform/places/Places.h"
 #include "platform/places/PlacesFile.h"
+#include "platform/profile/StoreOptions.h"
+#include "platform/wine/PrefixDiscovery.h"
 
 namespace platform {
 
@@ -39,11 +42,16 @@ public:
 
 } // namespace
 
-std::vector<std::unique_ptr<PlaceDestination>> placeDestinations()
+std::vector<std::unique_ptr<PlaceDestination>>
+placeDestinations(const std::filesystem::path &drives)
 {
     std::vector<std::unique_ptr<PlaceDestination>> destinations;
-    destinations.push_back(gtkBookmarksDestination());
-    destinations.push_back(kdePlacesDestination());
+    if (storeOption(PlacesOption) != "0") {
+        destinations.push_back(gtkBookmarksDestination());
+        destinations.push_back(kdePlacesDestination());
+    }
+    if (std::vector<std::filesystem::path> prefixes = wine::configuredPrefixes(); !prefixes.empty())
+        destinations.push_back(winePrefixesDestination(drives, std::move(prefixes)));
     return destinations;
 }
 

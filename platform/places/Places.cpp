@@ -3,7 +3,6 @@
 #include "platform/DriveLinks.h"
 #include "platform/Report.h"
 #include "platform/places/PlaceDestination.h"
-#include "platform/profile/StoreOptions.h"
 
 #include <exception>
 
@@ -12,12 +11,10 @@ namespace platform {
 void publishPlaces(const std::filesystem::path &drives) noexcept
 {
     try {
-        if (storeOption(PlacesOption) == "0")
-            return;
         const PlaceDestination::LivePlaces live = [&] {
             return placesOf(driveLinks(drives));
         };
-        for (const auto &destination : placeDestinations()) {
+        for (const auto &destination : placeDestinations(drives)) {
             try {
                 destination->publish(live);
             } catch (const std::exception &error) {

@@ -9,9 +9,10 @@ namespace platform {
 inline constexpr std::string_view PlacesOption = "Places";
 
 // Publishes the mappings that `drives` holds now as places in every destination
-// (the GTK bookmarks file, the KDE places file), so that Sorvane's places there
-// are exactly the live mappings; stale ones of an earlier login go. Does nothing
-// when the store's [Options] hold Places=0. Never throws: a destination that
+// turned on (the GTK bookmarks file and the KDE places file unless the store's
+// [Options] hold Places=0; the Wine prefixes that its WinePrefixes enables), so
+// that Sorvane's places there are exactly the live mappings; stale ones of an
+// earlier login go. Never throws: a destination that
 // cannot be read or written must not fail the mapping, so its reason goes to
 // platform::report and the next destination is still served.
 void publishPlaces(const std::filesystem::path &drives) noexcept;

@@ -2,8 +2,8 @@
 
 #include "platform/AbsolutePath.h"
 #include "platform/Ascii.h"
+#include "platform/DriveLinks.h"
 #include "platform/Failure.h"
-#include "platform/drives/Subst.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,6 +2,7 @@
 
 #include "platform/Environment.h"
 #include "platform/PlatformError.h"
+#include "platform/profile/StoreOptions.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -94,7 +95,7 @@ std::vector<fs::path> foundPrefixes(const PrefixSearch &search)
     return prefixes;
 }
 
-std::vector<fs::path> enabledPrefixes(const WinePrefixesOption &option, const PrefixSearch &search)
+std::vector<fs::path> enabledPrefixes(const WinePrefixesChoice &option, const PrefixSearch &search)
 {
     if (option.automatic)
         return foundPrefixes(search);
@@ -102,6 +103,13 @@ std::vector<fs::path> enabledPrefixes(const WinePrefixesOption &option, const Pr
     for (const std::string &folder : option.folders)
         addOnce(prefixes, expandedHome(folder, search.home));
     return prefixes;
+}
+
+std::vector<fs::path> configuredPrefixes()
+{
+    const WinePrefixesChoice choice = parseWinePrefixesOption(storeOption(WinePrefixesOption));
+    return choice.enabled() ? enabledPrefixes(choice, environmentSearch())
+                            : std::vector<fs::path>{};
 }
 
 } // namespace platform::wine

@@ -33,7 +33,11 @@ std::vector<std::filesystem::path> foundPrefixes(const PrefixSearch &search);
 // folders, a leading "~/" (or a lone "~") standing for the home folder. Absolute
 // folders come lexically normal; a relative one is kept as written, so that the
 // prefix operations refuse it by name. Each prefix is listed once, first place kept.
-std::vector<std::filesystem::path> enabledPrefixes(const WinePrefixesOption &option,
+std::vector<std::filesystem::path> enabledPrefixes(const WinePrefixesChoice &option,
                                                    const PrefixSearch &search);
+
+// The prefixes that the store's [Options] WinePrefixes value enables, searched
+// in this process's environment; none when the value is empty. Never throws.
+std::vector<std::filesystem::path> configuredPrefixes();
 
 } // namespace platform::wine

@@ -4,9 +4,9 @@
 
 namespace platform::wine {
 
-WinePrefixesOption parseWinePrefixesOption(std::string_view value)
+WinePrefixesChoice parseWinePrefixesOption(std::string_view value)
 {
-    WinePrefixesOption option;
+    WinePrefixesChoice option;
     if (equalsIgnoringAsciiCase(trimmedBlanks(value), AutomaticValue)) {
         option.automatic = true;
         return option;

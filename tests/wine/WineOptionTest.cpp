@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 using platform::wine::parseWinePrefixesOption;
-using platform::wine::WinePrefixesOption;
+using platform::wine::WinePrefixesChoice;
 
 namespace platform::wine {
 
-void PrintTo(const WinePrefixesOption &option, std::ostream *out)
+void PrintTo(const WinePrefixesChoice &option, std::ostream *out)
 {
     *out << (option.automatic ? "auto" : "list") << " [";
     for (const std::string &folder : option.folders)
@@ -23,7 +23,7 @@ TEST(WinePrefixesOption, ReadsAutoOrAList)
     {
         const char *name;
         const char *value;
-        WinePrefixesOption expected;
+        WinePrefixesChoice expected;
         bool enabled;
     };
     const Case cases[] = {
@@ -44,7 +44,7 @@ TEST(WinePrefixesOption, ReadsAutoOrAList)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const WinePrefixesOption option = parseWinePrefixesOption(c.value);
+        const WinePrefixesChoice option = parseWinePrefixesOption(c.value);
         EXPECT_EQ(option, c.expected);
         EXPECT_EQ(option.enabled(), c.enabled);
     }

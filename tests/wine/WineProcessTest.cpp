@@ -1,0 +1,117 @@
+#include "platform/programs/StandIns.h"
+
+#include "tests/support/RunProgram.h"
+#include "tests/support/ScopedVariable.h"
+#include "tests/support/TempEnvironment.h"
+#include "tests/support/WaitFor.h"
+#include "tests/wine/PrefixFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using testing_support::Finished;
+using testing_support::Listing;
+using testing_support::runProgram;
+
+namespace {
+
+// The real programs with WinePrefixes set in the store: one usable prefix and one
+// that is missing. Places are off and the home folder is a scratch one, so the
+// user's own bookmarks are never touched.
+class WineProcess : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(drives());
+        fs::create_directories(scratch());
+        fs::create_directories(data());
+        testing_support::makePrefix(prefix(), testing_support::freshEntries());
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+    }
+
+    void writeStore(const std::string &slots) const
+    {
+        environment_.writeStore("[Options]\nPlaces=0\nWinePrefixes=" + prefix().string() + ";" +
+                                missing().string() + "\n" + slots);
+    }
+
+    Finished subst(const std::vector<std::string> &arguments) const
+    {
+        return runProgram(platform::standInPath("subst"), arguments, scratch());
+    }
+
+    std::optional<Listing> letters() const
+    {
+        return testing_support::listing(prefix() / "dosdevices");
+    }
+
+    Listing freshWith(const Listing &more) const
+    {
+        Listing entries = testing_support::freshEntries();
+        entries.insert(more.begin(), more.end());
+        return entries;
+    }
+
+    fs::path drives() const { return environment_.drivesFolder(); }
+    fs::path scratch() const { return environment_.root() / "scratch"; }
+    fs::path data() const { return environment_.root() / "data"; }
+    fs::path prefix() const { return environment_.root() / "prefix"; }
+    fs::path missing() const { return environment_.root() / "gone"; }
+
+private:
+    testing_support::TempEnvironment environment_;
+    testing_support::ScopedVariable home_{"HOME", (environment_.root() / "home").string()};
+};
+
+} // namespace
+
+TEST_F(WineProcess, SubstMapsAndUnmapsTheLetterInThePrefixes)
+{
+    writeStore("");
+    const Finished mapped = subst({"Y:", data().string()});
+    EXPECT_EQ(mapped.status, 0) << "a skipped prefix does not fail the mapping";
+    EXPECT_EQ(letters(), freshWith({{"y:", (drives() / "Y:").string()}}));
+    EXPECT_EQ(mapped.errors,
+              "subst: skipped the Wine prefix " + missing().string() + ": missing\n");
+
+    const Finished held = subst({"Z:", data().string()});
+    EXPECT_EQ(held.status, 0) << "a letter held in a prefix does not fail the mapping";
+    EXPECT_EQ(fs::read_symlink(prefix() / "dosdevices/z:"), "/");
+
+    EXPECT_EQ(subst({"Y:", "/D"}).status, 0);
+    EXPECT_EQ(letters(), testing_support::freshEntries());
+    EXPECT_FALSE(fs::exists(missing()));
+}
+
+TEST_F(WineProcess, RestoreLeavesExactlyTheLiveLettersAndStatusShowsThem)
+{
+    testing_support::makeEntries(prefix() / "dosdevices", {{"x:", (drives() / "X:").string()}});
+    writeStore("[Drive]\n0=Y\n1=Z\n2=W\n[Folder]\n0=" + data().string() + "\n1=" + data().string() +
+               "\n2=" + (data() / "gone").string() + "\n");
+
+    const Finished restored = runProgram(SORVBOOT, {}, scratch());
+    EXPECT_EQ(restored.status, 0) << restored.errors;
+    const Listing expected = freshWith({{"y:", (drives() / "Y:").string()}});
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        return fs::is_symlink(drives() / "Z:") && letters() == expected;
+    })) << "the stale x: goes, y: comes, Wine's own z: stays";
+    EXPECT_EQ(letters(), expected);
+
+    const Finished status = runProgram(SORVBOOT, {"--status"}, scratch());
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = status.output.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        lines.push_back(status.output.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 10u) << status.output;
+    const std::string prefixes = "\tthere:" + prefix().string() + "\tskipped:" + missing().string();
+    EXPECT_TRUE(lines[0].ends_with(prefixes)) << lines[0];
+    EXPECT_TRUE(
+        lines[1].ends_with("\theld:" + prefix().string() + "\tskipped:" + missing().string()))
+        << lines[1];
+    EXPECT_TRUE(
+        lines[2].ends_with("\tmissing:" + prefix().string() + "\tskipped:" + missing().string()))
+        << lines[2];
+    EXPECT_EQ(lines[3], "3\tunset\t\t\tドライブ名が設定されていません") << "no letter, no prefixes";
+}
