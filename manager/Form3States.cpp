@@ -1,16 +1,38 @@
 #include "manager/Form3.h"
 
+#include "manager/PrefixStateText.h"
 #include "manager/SlotStateIcon.h"
 #include "platform/drives/DrivesFolder.h"
 #include "platform/drives/SlotState.h"
 #include "platform/windowing/ListBox.h"
+#include "platform/wine/PrefixDiscovery.h"
 #include "store/SlotStateText.h"
 
 #include <QFileSystemWatcher>
 
+namespace {
+
+// A line per enabled Wine prefix for a slot with a usable letter.
+QString prefixLines(const std::vector<std::filesystem::path> &prefixes,
+                    const std::filesystem::path &drives, platform::SlotState state,
+                    const std::string &letter)
+{
+    if (prefixes.empty() || state == platform::SlotState::Unset ||
+        state == platform::SlotState::BadLetter)
+        return {};
+    QString lines;
+    for (const auto &entry : platform::wine::letterStates(prefixes, drives, letter[0]))
+        lines +=
+            QStringLiteral("\n") + QString::fromStdString(Module1::PrefixStateLine(entry, letter));
+    return lines;
+}
+
+} // namespace
+
 void Form3::ShowSlotStates()
 {
     const std::filesystem::path drives = platform::drivesFolder();
+    const std::vector<std::filesystem::path> prefixes = platform::wine::configuredPrefixes();
     for (int slot = 0; slot < List1->count(); ++slot) {
         QListWidgetItem *row = List1->item(slot);
         const std::string letter = row->data(LetterRole).toString().toStdString();
@@ -18,9 +40,11 @@ void Form3::ShowSlotStates()
         const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
         const std::string_view title = Module1::SlotStateTitle(status.state);
         row->setIcon(SlotStateIcon(status.state));
-        row->setToolTip(QStringLiteral("%1\n%2").arg(
-            QString::fromUtf8(title.data(), qsizetype(title.size())),
-            QString::fromStdString(Module1::SlotStateReason(status, letter, folder))));
+        row->setToolTip(
+            QStringLiteral("%1\n%2%3")
+                .arg(QString::fromUtf8(title.data(), qsizetype(title.size())),
+                     QString::fromStdString(Module1::SlotStateReason(status, letter, folder)),
+                     prefixLines(prefixes, drives, status.state, letter)));
         const std::string_view word = platform::stateWord(status.state);
         row->setData(StateRole, QString::fromLatin1(word.data(), qsizetype(word.size())));
     }

@@ -2,7 +2,7 @@
 #include "platform/Report.h"
 
 #include "tests/support/TempEnvironment.h"
-#include "tests/wine/PrefixFolders.h"
+#include "tests/support/PrefixFolders.h"
 
 #include <gtest/gtest.h>
 

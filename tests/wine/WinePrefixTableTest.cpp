@@ -2,7 +2,7 @@
 #include "platform/wine/WineLetters.h"
 
 #include "tests/support/TempEnvironment.h"
-#include "tests/wine/PrefixFolders.h"
+#include "tests/support/PrefixFolders.h"
 
 #include <cerrno>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
 #include "tests/support/WaitFor.h"
-#include "tests/wine/PrefixFolders.h"
+#include "tests/support/PrefixFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/wine/PrefixFolders.h"
+#include "tests/support/PrefixFolders.h"
 
 #include "tests/support/TempEnvironment.h"
 

@@ -1,0 +1,103 @@
+#include "manager/Form3.h"
+#include "platform/windowing/ListBox.h"
+#include "tests/manager/WindowingSeams.h"
+#include "tests/support/PrefixFolders.h"
+#include "tests/support/RecordedStarts.h"
+#include "tests/support/TempEnvironment.h"
+
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+
+using testing_support::Listing;
+using testing_support::TempEnvironment;
+namespace fs = std::filesystem;
+
+// With WinePrefixes set, a row's tooltip goes on with a line per prefix.
+class WinePrefixStatesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        environment_ = std::make_unique<TempEnvironment>();
+        ends_ = std::make_unique<testing_support::RecordedEnds>();
+        fs::create_directories(folder());
+        fs::create_directories(environment_->drivesFolder());
+        fs::create_directory_symlink(folder(), environment_->drivesFolder() / "Y:");
+        const std::string ours = (environment_->drivesFolder() / "Y:").string();
+        testing_support::makePrefix(prefix("there"), with({{"y:", ours}}));
+        testing_support::makePrefix(prefix("held"), with({{"y:", "/media/cdrom"}}));
+        testing_support::makePrefix(prefix("missing"), with({}));
+    }
+
+    void cleanup()
+    {
+        delete form_.data();
+        ends_.reset();
+        environment_.reset();
+    }
+
+    void toolTipTellsEachPrefix()
+    {
+        environment_->writeStore("[Options]\nWinePrefixes=" + prefixList() + "\n[Drive]\n3=y\n" +
+                                 "[Folder]\n3=" + folder().string() + "\n");
+        showForm();
+        const QString folderText = QString::fromStdString(folder().string());
+        QCOMPARE(list()->item(3)->toolTip(),
+                 QStringLiteral("接続済み\nY: は「%1」を指しています\n"
+                                "Wine「%2」: Y: あり\n"
+                                "Wine「%3」: Y: はプレフィックス自身の項目が使っています\n"
+                                "Wine「%4」: Y: なし\n"
+                                "Wine「%5」: 使えないプレフィックスです（理由はシステムログ）")
+                     .arg(folderText, path(prefix("there")), path(prefix("held")),
+                          path(prefix("missing")), path(prefix("gone"))));
+        QCOMPARE(list()->item(0)->toolTip(),
+                 QStringLiteral("未設定\nドライブ名が設定されていません"));
+    }
+
+    void noLinesWithoutTheOption()
+    {
+        environment_->writeStore("[Drive]\n3=Y\n[Folder]\n3=" + folder().string() + "\n");
+        showForm();
+        QCOMPARE(list()->item(3)->toolTip(), QStringLiteral("接続済み\nY: は「%1」を指しています")
+                                                 .arg(QString::fromStdString(folder().string())));
+    }
+
+private:
+    fs::path folder() const { return environment_->root() / "data"; }
+    fs::path prefix(const char *name) const { return environment_->root() / "prefixes" / name; }
+    static QString path(const fs::path &path) { return QString::fromStdString(path.string()); }
+
+    std::string prefixList() const
+    {
+        return prefix("there").string() + ";" + prefix("held").string() + ";" +
+               prefix("missing").string() + ";" + prefix("gone").string();
+    }
+
+    static Listing with(const Listing &more)
+    {
+        Listing entries = testing_support::freshEntries();
+        entries.insert(more.begin(), more.end());
+        return entries;
+    }
+
+    void showForm()
+    {
+        form_ = new Form3;
+        form_->Show();
+    }
+
+    windowing::ListBox *list() const
+    {
+        return form_->findChild<windowing::ListBox *>(QStringLiteral("List1"));
+    }
+
+    std::unique_ptr<TempEnvironment> environment_;
+    std::unique_ptr<testing_support::RecordedEnds> ends_;
+    QPointer<Form3> form_;
+};
+
+SORVANE_WINDOWING_TEST_MAIN(WinePrefixStatesTest)
+#include "WinePrefixStatesTest.moc"
