@@ -1,8 +1,8 @@
 #include "platform/wine/PrefixDiscovery.h"
 
+#include "tests/support/PrefixFolders.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
-#include "tests/support/PrefixFolders.h"
 
 #include <gtest/gtest.h>
 

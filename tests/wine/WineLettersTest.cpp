@@ -1,8 +1,8 @@
 #include "platform/wine/WineLetters.h"
 #include "platform/Report.h"
 
-#include "tests/support/TempEnvironment.h"
 #include "tests/support/PrefixFolders.h"
+#include "tests/support/TempEnvironment.h"
 
 #include <gtest/gtest.h>
 

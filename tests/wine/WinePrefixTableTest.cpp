@@ -1,8 +1,8 @@
 #include "platform/Report.h"
 #include "platform/wine/WineLetters.h"
 
-#include "tests/support/TempEnvironment.h"
 #include "tests/support/PrefixFolders.h"
+#include "tests/support/TempEnvironment.h"
 
 #include <cerrno>
 #include <cstring>

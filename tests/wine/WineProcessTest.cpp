@@ -1,10 +1,10 @@
 #include "platform/programs/StandIns.h"
 
+#include "tests/support/PrefixFolders.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
 #include "tests/support/WaitFor.h"
-#include "tests/support/PrefixFolders.h"
 
 #include <gtest/gtest.h>
 
