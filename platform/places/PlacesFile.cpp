@@ -15,7 +15,6 @@ namespace platform {
 
 namespace {
 
-using detail::Descriptor;
 using detail::FileContent;
 
 // A file that another program rewrites over and over is given up after these

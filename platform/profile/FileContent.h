@@ -5,37 +5,32 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
-#include <utility>
 
-// What the profile reader and writer share; not part of the platform's interface.
+// What the profile reader and writer share about a file's bytes; not part of the
+// platform's interface. A profile file is UTF-8 text, or UTF-16LE text with its
+// byte-order mark (Notepad's "Unicode"); the format itself only ever sees UTF-8,
+// the mark of a UTF-16LE file turned into the UTF-8 mark that it skips.
 namespace platform::detail {
-
-// Owns a file descriptor.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor();
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes now, so that a failing close (a delayed write error) is seen.
-    int close();
-
-private:
-    int fd_;
-};
 
 struct FileContent
 {
-    std::string text;
+    std::string text;           // the file's bytes, in its own encoding
     std::optional<mode_t> mode; // nullopt when the file does not exist
 };
 
-// The bytes and the mode of `path`; an empty text and no mode when it does not
-// exist. Throws Error when it exists but cannot be read.
+// The bytes and the mode of the regular file `path`; no bytes and no mode when
+// nothing is there. Throws Error when something else is there or it cannot be read.
 FileContent readContent(const std::filesystem::path &path);
+
+// Whether `bytes` start with the UTF-16LE byte-order mark.
+bool isUtf16Text(std::string_view bytes);
+
+// The profile text in `bytes`: decoded when they are UTF-16LE, else as they are.
+std::string profileText(std::string_view bytes);
+
+// The bytes of `text` in the encoding of `bytes`: the inverse of profileText.
+// Throws Error when `text` cannot be put in that encoding (not UTF-8 for a
+// UTF-16LE file).
+std::string inEncodingOf(std::string_view bytes, std::string_view text);
 
 } // namespace platform::detail

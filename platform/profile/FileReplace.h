@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Descriptor.h"
 #include "platform/profile/FileContent.h"
 
 #include <filesystem>

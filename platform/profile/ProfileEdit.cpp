@@ -33,10 +33,10 @@ Location locate(std::string_view text, std::string_view section, std::string_vie
         if (start == std::string_view::npos)
             return location;
         if (!mayNameSection(text, start, section)) {
-            const std::size_t newline = text.find('\n', start);
-            if (newline == std::string_view::npos)
+            const std::size_t next = nextLineStart(text, start);
+            if (next == std::string_view::npos)
                 return location;
-            position = newline + 1;
+            position = next;
             continue;
         }
         const Line line = lineAt(text, start);
@@ -82,7 +82,7 @@ std::string encodedValue(std::string_view value)
 {
     const bool needsQuotes =
         !value.empty() &&
-        (isAsciiBlank(value.front()) || isAsciiBlank(value.back()) || hasOuterQuotes(value));
+        (isProfileBlank(value.front()) || isProfileBlank(value.back()) || hasOuterQuotes(value));
     if (needsQuotes)
         return "\"" + std::string(value) + "\"";
     return std::string(value);
@@ -91,19 +91,30 @@ std::string encodedValue(std::string_view value)
 // New lines follow the first line end of the text; a text without one gets LF.
 std::string_view lineEndOf(std::string_view text)
 {
-    const std::size_t newline = text.find('\n');
-    if (newline != std::string_view::npos && newline > 0 && text[newline - 1] == '\r')
+    const std::size_t next = nextLineStart(text, 0);
+    if (next == std::string_view::npos)
+        return "\n";
+    const std::string_view firstLine = text.substr(0, next);
+    if (firstLine.ends_with("\r\n"))
         return "\r\n";
-    return "\n";
+    return firstLine.ends_with('\r') ? "\r" : "\n";
 }
 
 // Completes the last line of `text` with a line end, so that a line appended
-// after it stays a line of its own. A lone CR at the end only needs its LF.
+// after it stays a line of its own. A text that holds only a byte-order mark
+// gets one too: a reader that takes the mark for text would otherwise see it on
+// the first line and miss the section there. A CR at the end already ends the
+// line; before a CRLF text's new lines it only needs its LF.
 void endLastLine(std::string &text, std::string_view lineEnd)
 {
-    if (text.empty() || text.ends_with('\n') || text == ByteOrderMark)
+    if (text.empty() || text.ends_with('\n'))
         return;
-    text += text.ends_with('\r') ? std::string_view("\n") : lineEnd;
+    if (text.ends_with('\r')) {
+        if (lineEnd == "\r\n")
+            text += '\n';
+        return;
+    }
+    text += lineEnd;
 }
 
 } // namespace
@@ -113,8 +124,8 @@ std::optional<std::string> setProfileValue(std::string_view text, std::string_vi
 {
     if (holdsLineBreakOrNul(section) || holdsLineBreakOrNul(key) || holdsLineBreakOrNul(value))
         return std::nullopt;
-    section = trimmedBlanks(section);
-    key = trimmedBlanks(key);
+    section = trimmedProfileBlanks(section);
+    key = trimmedProfileBlanks(key);
     if (!canWriteSection(section) || !canWriteKey(key))
         return std::nullopt;
 

@@ -12,9 +12,13 @@ std::filesystem::path profilePath(std::string_view fileName);
 
 // GetPrivateProfileString: the value of `key` in `section` of `fileName`, whole,
 // or `defaultValue` when the file, the section or the key is missing or the file
-// cannot be read. Opens the file on every call, reads it only up to the key's
-// line or the end of its section, closes it, and takes no lock (writers replace
-// the file by rename, so a read sees the old or the new text whole); never throws.
+// cannot be read. A file that is no regular file (a FIFO, a device, a folder) is
+// never read: it counts as unreadable. Why a file cannot be read goes to the
+// program's reporter, once for a run of reads that meet the same failure. Opens
+// the file on every call without blocking, reads it only up to the key's line or
+// the end of its section (a UTF-16LE file whole), closes it, and takes no lock
+// (writers replace the file by rename, so a read sees the old or the new text
+// whole); never throws.
 std::string getPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, std::string_view fileName);
 
@@ -24,10 +28,14 @@ std::string getPrivateProfileString(std::string_view section, std::string_view k
 // the current text is read, changed and written. The new text goes to a
 // temporary file in the same folder, is flushed, takes the old file's mode (a
 // new file is 0600) and is renamed over the old one; the folder is then flushed.
-// A file that is a symbolic link is written where the link points.
-// Returns false, leaving the file as it was, when the text is refused (see
-// setProfileValue) or a step before the rename fails; then the reason of a
-// failing step goes to standard error. Never throws.
+// A file that is a symbolic link is written where the link points. A UTF-16LE
+// file (with its byte-order mark) stays UTF-16LE.
+// Returns true when the file holds the new text; a folder flush that fails after
+// the rename is reported but does not undo that. Returns false, leaving the file
+// as it was, when the text is refused (see setProfileValue), the file is anything
+// but a regular file or missing (a FIFO, a device, a folder: nothing is written
+// beside it either), or a step before the rename fails; then the reason of a
+// failing step goes to the program's reporter. Never throws.
 bool writePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, std::string_view fileName);
 

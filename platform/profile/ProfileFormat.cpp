@@ -29,7 +29,7 @@ std::optional<std::string> findProfileValue(std::string_view text, std::string_v
 }
 
 ProfileValueSearch::ProfileValueSearch(std::string_view section, std::string_view key)
-    : section_(trimmedBlanks(section)), key_(trimmedBlanks(key))
+    : section_(trimmedProfileBlanks(section)), key_(trimmedProfileBlanks(key))
 {}
 
 bool ProfileValueSearch::finish(std::optional<std::string> value)
@@ -49,12 +49,12 @@ bool ProfileValueSearch::feed(std::string_view text, bool complete)
         position = textStart(text);
     }
     if (skipLine_) {
-        const std::size_t newline = text.find('\n');
-        if (newline == std::string_view::npos) {
+        const std::size_t next = nextLineStart(text, 0);
+        if (next == std::string_view::npos) {
             consumed_ = text.size();
             return complete && finish(std::nullopt);
         }
-        position = newline + 1;
+        position = next;
         skipLine_ = false;
     }
     for (;;) {
@@ -69,13 +69,13 @@ bool ProfileValueSearch::feed(std::string_view text, bool complete)
                 return false;
             }
             if (!mayNameSection(text, start, section_)) {
-                const std::size_t newline = text.find('\n', start);
-                if (newline == std::string_view::npos) {
+                const std::size_t next = nextLineStart(text, start);
+                if (next == std::string_view::npos) {
                     skipLine_ = true;
                     consumed_ = text.size();
                     return complete && finish(std::nullopt);
                 }
-                position = newline + 1;
+                position = next;
                 continue;
             }
             if (!complete && !hasLineEnd(text, start)) {

@@ -7,15 +7,17 @@
 namespace platform {
 
 // The profile (INI) text format, on strings in memory, with the semantics of the
-// Windows profile functions. Lines end in LF or CRLF. Section and key names
-// compare case-insensitively (ASCII); blanks (space, tab) around section names,
-// keys and values are ignored, on the lines and in the names a caller passes; one
-// pair of matching quotes (" or ') around a value is dropped. A line whose first
+// Windows profile functions. Lines end in LF, CRLF or a lone CR (so CR CR LF is a
+// line end and an empty line). Section and key names compare case-insensitively
+// (ASCII); blanks (space, tab, vertical tab) around section names, keys and
+// values are ignored, on the lines and in the names a caller passes; one pair of
+// matching quotes (" or ') around a value is dropped. A line whose first
 // non-blank character is ';' is a comment; "[name]" starts a section, whatever
-// follows the ']'; "key=value" splits at the first '='; any other line is ignored,
-// and so are key lines before the first section. Only the first section of a name
-// counts: keys of a later section with the same name are never found. Within it,
-// the first of duplicate keys wins. A UTF-8 byte-order mark at the start is skipped.
+// follows the ']', and "[name" without one names the section to the line's end;
+// "key=value" splits at the first '='; any other line is ignored, and so are key
+// lines before the first section. Only the first section of a name counts: keys
+// of a later section with the same name are never found. Within it, the first of
+// duplicate keys wins. A UTF-8 byte-order mark at the start is skipped.
 
 // The value of `key` in `section`, whole; nullopt when the section or key is missing.
 std::optional<std::string> findProfileValue(std::string_view text, std::string_view section,

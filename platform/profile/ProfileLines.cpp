@@ -10,25 +10,49 @@ namespace {
 
 void classify(Line &line, std::string_view content)
 {
-    const std::string_view text = trimmedBlanks(content);
+    const std::string_view text = trimmedProfileBlanks(content);
     if (text.empty()) {
         line.kind = LineKind::Blank;
     } else if (text.front() == ';') {
         line.kind = LineKind::Comment;
     } else if (text.front() == '[') {
-        // Whatever follows the closing bracket is ignored; a line that opens a
-        // section and never closes it names none and is junk.
-        const std::size_t close = text.find(']');
-        line.kind = close == std::string_view::npos ? LineKind::Junk : LineKind::Section;
-        if (close != std::string_view::npos)
-            line.name = trimmedBlanks(text.substr(1, close - 1));
+        // Whatever follows the closing bracket is ignored; a line that never
+        // closes its bracket names the section to its end.
+        line.kind = LineKind::Section;
+        line.name = trimmedProfileBlanks(text.substr(1, text.find(']', 1) - 1));
     } else if (const std::size_t equals = text.find('='); equals != std::string_view::npos) {
         line.kind = LineKind::Key;
-        line.name = trimmedBlanks(text.substr(0, equals));
-        line.value = trimmedBlanks(text.substr(equals + 1));
+        line.name = trimmedProfileBlanks(text.substr(0, equals));
+        line.value = trimmedProfileBlanks(text.substr(equals + 1));
     } else {
         line.kind = LineKind::Junk;
     }
+}
+
+bool isLineEnd(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// The first CR or LF at or after `from`; npos when there is none. Two memchr
+// runs, the second only up to the LF, keep a search over long lines fast.
+std::size_t findLineEnd(std::string_view text, std::size_t from)
+{
+    if (from >= text.size())
+        return std::string_view::npos;
+    const char *data = text.data();
+    const char *start = data + from;
+    const auto *lf = static_cast<const char *>(std::memchr(start, '\n', text.size() - from));
+    const char *limit = lf ? lf : data + text.size();
+    const auto *cr = static_cast<const char *>(std::memchr(start, '\r', limit - start));
+    const char *first = cr ? cr : lf;
+    return first ? std::size_t(first - data) : std::string_view::npos;
+}
+
+// The length of the line end at `at`: 2 for CRLF, else 1.
+std::size_t lineEndLength(std::string_view text, std::size_t at)
+{
+    return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
 }
 
 } // namespace
@@ -47,18 +71,26 @@ Line lineAt(std::string_view text, std::size_t begin)
 {
     Line line;
     line.begin = begin;
-    const std::size_t newline = text.find('\n', begin);
-    line.end = newline == std::string_view::npos ? text.size() : newline + 1;
-    line.contentEnd = newline == std::string_view::npos ? text.size() : newline;
-    if (line.contentEnd > line.begin && text[line.contentEnd - 1] == '\r')
-        --line.contentEnd;
+    const std::size_t lineEnd = findLineEnd(text, begin);
+    line.contentEnd = lineEnd == std::string_view::npos ? text.size() : lineEnd;
+    line.end =
+        lineEnd == std::string_view::npos ? text.size() : lineEnd + lineEndLength(text, lineEnd);
     classify(line, text.substr(line.begin, line.contentEnd - line.begin));
     return line;
 }
 
+std::size_t nextLineStart(std::string_view text, std::size_t from)
+{
+    const std::size_t lineEnd = findLineEnd(text, from);
+    return lineEnd == std::string_view::npos ? lineEnd : lineEnd + lineEndLength(text, lineEnd);
+}
+
 bool hasLineEnd(std::string_view text, std::size_t begin)
 {
-    return text.find('\n', begin) != std::string_view::npos;
+    const std::size_t lineEnd = findLineEnd(text, begin);
+    if (lineEnd == std::string_view::npos)
+        return false;
+    return text[lineEnd] == '\n' || lineEnd + 1 < text.size();
 }
 
 std::size_t textStart(std::string_view text)
@@ -74,21 +106,21 @@ std::size_t nextBracketLine(std::string_view text, std::size_t position, std::si
         const char *from = data + position;
         const auto *bracket = static_cast<const char *>(std::memchr(from, '[', end - from));
         const char *lineStart = bracket ? bracket : end;
-        while (lineStart > from && isAsciiBlank(lineStart[-1]))
+        while (lineStart > from && isProfileBlank(lineStart[-1]))
             --lineStart;
-        const bool onlyBlanks = lineStart == from || lineStart[-1] == '\n';
+        const bool onlyBlanks = lineStart == from || isLineEnd(lineStart[-1]);
         if (!bracket) {
             tail = onlyBlanks ? std::size_t(lineStart - data) : std::string_view::npos;
             return std::string_view::npos;
         }
         if (onlyBlanks)
             return std::size_t(lineStart - data);
-        const std::size_t next = text.find('\n', std::size_t(bracket - data));
+        const std::size_t next = nextLineStart(text, std::size_t(bracket - data));
         if (next == std::string_view::npos) {
             tail = std::string_view::npos;
             return std::string_view::npos;
         }
-        position = next + 1;
+        position = next;
     }
     tail = position;
     return std::string_view::npos;
@@ -97,19 +129,19 @@ std::size_t nextBracketLine(std::string_view text, std::size_t position, std::si
 bool mayNameSection(std::string_view text, std::size_t lineStart, std::string_view section)
 {
     std::size_t i = lineStart;
-    while (isAsciiBlank(text[i]))
+    while (isProfileBlank(text[i]))
         ++i;
     ++i;
-    while (i < text.size() && isAsciiBlank(text[i]))
+    while (i < text.size() && isProfileBlank(text[i]))
         ++i;
     if (text.size() - i < section.size())
         return true;
     if (!equalsIgnoringAsciiCase(text.substr(i, section.size()), section))
         return false;
     i += section.size();
-    while (i < text.size() && isAsciiBlank(text[i]))
+    while (i < text.size() && isProfileBlank(text[i]))
         ++i;
-    return i >= text.size() || text[i] == ']';
+    return i >= text.size() || text[i] == ']' || isLineEnd(text[i]);
 }
 
 } // namespace platform::profile_text

@@ -4,15 +4,34 @@
 #include <string_view>
 
 // The line model that the profile reader and the profile editor share; not part
-// of the platform's interface. Lines end in LF or CRLF.
+// of the platform's interface. Lines end in LF, CRLF or a lone CR, as the Windows
+// profile functions read them: CR CR LF is a line end and then an empty line.
 namespace platform::profile_text {
 
 inline constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
+// The blanks of a profile file: space, tab and vertical tab, which the Windows
+// profile functions pass over alike around names and values. Not the blanks of a
+// command line, where a vertical tab is part of a word.
+constexpr bool isProfileBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v';
+}
+
+// `text` without the profile blanks at either end.
+constexpr std::string_view trimmedProfileBlanks(std::string_view text)
+{
+    while (!text.empty() && isProfileBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isProfileBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 enum class LineKind { Blank, Comment, Section, Key, Junk };
 
 // One line of a profile text. Offsets are into the whole text; `contentEnd`
-// excludes the line end ("\n", "\r\n" or nothing on a last line without one).
+// excludes the line end ("\n", "\r\n", "\r" or nothing on a last line without one).
 struct Line
 {
     std::size_t begin = 0;
@@ -28,10 +47,16 @@ bool isQuote(char c);
 // A value that one pair of matching quotes surrounds.
 bool hasOuterQuotes(std::string_view value);
 
-// The line that starts at `begin` and ends after the next LF, or at the end of `text`.
+// The line that starts at `begin` and ends after the next line end, or at the end
+// of `text`.
 Line lineAt(std::string_view text, std::size_t begin);
 
-// Whether a line end follows `begin` in `text`.
+// The start of the line after the one that holds `from`; npos when no line end
+// follows `from` in `text`.
+std::size_t nextLineStart(std::string_view text, std::size_t from);
+
+// Whether a line end follows `begin` in `text` and is whole: a CR that ends
+// `text` may still be the first half of a CRLF.
 bool hasLineEnd(std::string_view text, std::size_t begin);
 
 // Where the text proper starts: after a UTF-8 byte-order mark, if any.

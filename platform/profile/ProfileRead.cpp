@@ -1,13 +1,17 @@
 #include "platform/profile/ProfileFile.h"
 
+#include "platform/Failure.h"
+#include "platform/PlatformError.h"
+#include "platform/RegularFile.h"
+#include "platform/Report.h"
 #include "platform/WindowsDirectory.h"
 #include "platform/profile/FileContent.h"
 #include "platform/profile/ProfileFormat.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <unistd.h>
 
 namespace platform {
@@ -15,19 +19,21 @@ namespace platform {
 namespace {
 
 // The value of `key` in `section` of `path`, read in chunks only as far as the
-// search needs: to the key's line or the end of its section. nullopt when the
-// value is missing or the file cannot be opened or read.
+// search needs: to the key's line or the end of its section. A UTF-16LE file is
+// read whole and decoded first. nullopt when the file or the value is missing;
+// throws Error when the file cannot be read or is no regular file.
 std::optional<std::string> readProfileValue(const std::filesystem::path &path,
                                             std::string_view section, std::string_view key)
 {
     constexpr std::size_t ChunkSize = 65536;
-    detail::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const Descriptor file = openRegularFile(path);
     if (!file.valid())
         return std::nullopt;
     ProfileValueSearch search(section, key);
     std::size_t capacity = ChunkSize;
     auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
     std::size_t kept = 0; // bytes at the front that the search has yet to consume
+    bool encodingKnown = false;
     for (;;) {
         if (capacity - kept < ChunkSize / 2) {
             auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
@@ -39,13 +45,36 @@ std::optional<std::string> readProfileValue(const std::filesystem::path &path,
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
-            return std::nullopt;
+            throw Error(systemFailure("cannot read", path), Error::Kind::FileNotReadable);
         const std::size_t size = kept + static_cast<std::size_t>(count);
+        if (!encodingKnown && (size >= 2 || count == 0)) {
+            encodingKnown = true;
+            if (detail::isUtf16Text({buffer.get(), size})) {
+                const std::string bytes = std::string(buffer.get(), size) + readAll(file, path);
+                return findProfileValue(detail::profileText(bytes), section, key);
+            }
+        } else if (!encodingKnown) {
+            kept = size;
+            continue;
+        }
         if (search.feed({buffer.get(), size}, count == 0))
             return search.value();
         kept = size - search.consumed();
         std::memmove(buffer.get(), buffer.get() + search.consumed(), kept);
     }
+}
+
+// A login program reads the store once per slot: one broken store is told once,
+// not once for every read that meets it.
+void reportUnlessJustReported(const std::string &message)
+{
+    static std::mutex mutex;
+    static std::string last;
+    const std::lock_guard lock(mutex);
+    if (message == last)
+        return;
+    last = message;
+    report(message);
 }
 
 } // namespace
@@ -63,9 +92,10 @@ std::string getPrivateProfileString(std::string_view section, std::string_view k
     try {
         return readProfileValue(profilePath(fileName), section, key)
             .value_or(std::string(defaultValue));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // An unreadable store reads like a missing one, as the Windows function
-        // returns its default; the next write reports what is wrong with it.
+        // returns its default; why goes where the program reports.
+        reportUnlessJustReported(error.what());
         return std::string(defaultValue);
     }
 }

@@ -1,7 +1,9 @@
 #include "platform/profile/ProfileFile.h"
 
+#include "platform/Descriptor.h"
 #include "platform/Failure.h"
 #include "platform/PlatformError.h"
+#include "platform/RegularFile.h"
 #include "platform/Report.h"
 #include "platform/profile/FileContent.h"
 #include "platform/profile/FileReplace.h"
@@ -20,7 +22,6 @@ namespace platform {
 
 namespace {
 
-using detail::Descriptor;
 using detail::FileContent;
 using detail::readContent;
 using detail::TemporaryFile;
@@ -49,13 +50,37 @@ private:
     Descriptor file_;
 };
 
+// The text of `current` changed as setProfileValue changes it, in the file's own
+// encoding; nullopt when the change is refused. Throws Error when a UTF-16LE file
+// would not come back byte for byte through its decoding (a write would then
+// alter lines it does not touch) or the value cannot be put in its encoding.
+std::optional<std::string> changedBytes(const FileContent &current, std::string_view section,
+                                        std::string_view key, std::string_view value,
+                                        const std::filesystem::path &path)
+{
+    if (!detail::isUtf16Text(current.text))
+        return setProfileValue(current.text, section, key, value);
+    const std::string text = detail::profileText(current.text);
+    if (detail::inEncodingOf(current.text, text) != current.text)
+        throw Error(failureMessage("refusing to change", path, "it is not UTF-16 text throughout"));
+    const std::optional<std::string> changed = setProfileValue(text, section, key, value);
+    if (!changed)
+        return std::nullopt;
+    return detail::inEncodingOf(current.text, *changed);
+}
+
 // The write itself. False when the text is refused; throws Error when a step of
-// the file system fails. A failure before the rename leaves the store as it was;
-// only flushing the folder comes after it.
+// the file system fails or the target is something other than a regular file or
+// nothing. Every failure leaves the store as it was: once the new text has been
+// renamed over it, the write has happened, and a folder that cannot be flushed
+// after that is only reported.
 bool writeProfile(std::string_view section, std::string_view key, std::string_view value,
                   const std::filesystem::path &path)
 {
     const std::filesystem::path target = detail::writeTarget(path);
+    // Before anything is created beside it: a store linked to /dev/null must not
+    // put a lock file into /dev, let alone replace the device.
+    checkWritableAsFile(target);
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     std::error_code error;
@@ -66,13 +91,17 @@ bool writeProfile(std::string_view section, std::string_view key, std::string_vi
     const WriterLock lock(target);
     detail::removeLeftovers(folder, target);
     const FileContent current = readContent(target);
-    const std::optional<std::string> text = setProfileValue(current.text, section, key, value);
-    if (!text)
+    const std::optional<std::string> bytes = changedBytes(current, section, key, value, target);
+    if (!bytes)
         return false;
     TemporaryFile temporary(target);
-    temporary.write(*text, current.mode);
+    temporary.write(*bytes, current.mode);
     temporary.renameTo(target);
-    detail::flushFolder(folder);
+    try {
+        detail::flushFolder(folder);
+    } catch (const Error &flush) {
+        report(flush.what());
+    }
     return true;
 }
 

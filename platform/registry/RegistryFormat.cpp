@@ -1,6 +1,7 @@
 #include "platform/registry/RegistryFormat.h"
 
 #include "platform/Ascii.h"
+#include "platform/Utf16.h"
 
 #include <algorithm>
 #include <optional>
@@ -11,53 +12,8 @@ namespace platform {
 namespace {
 
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view Utf16LeBom = "\xFF\xFE";
 constexpr std::string_view Version4Header = "REGEDIT4";
 constexpr std::string_view Version5Header = "Windows Registry Editor Version 5.00";
-
-void appendUtf8(std::string &out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// UTF-16LE to UTF-8; an unpaired surrogate becomes U+FFFD and an odd last byte
-// is dropped, so that no input can make the conversion fail.
-std::string utf16LeToUtf8(std::string_view bytes)
-{
-    std::vector<char16_t> units;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                              static_cast<unsigned char>(bytes[i + 1]) << 8));
-    std::string out;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const char16_t unit = units[i];
-        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
-        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
-        if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-            ++i;
-        } else if (high || low) {
-            appendUtf8(out, 0xFFFD);
-        } else {
-            appendUtf8(out, unit);
-        }
-    }
-    return out;
-}
 
 std::vector<std::string_view> splitLines(std::string_view text)
 {
@@ -285,8 +241,8 @@ bool RegistryNameLess::operator()(std::string_view left, std::string_view right)
 RegistryHive parseRegistryExport(std::string_view text)
 {
     std::string decoded;
-    if (text.starts_with(Utf16LeBom)) {
-        decoded = utf16LeToUtf8(text.substr(Utf16LeBom.size()));
+    if (text.starts_with(Utf16LeByteOrderMark)) {
+        decoded = utf16LeToUtf8(text.substr(Utf16LeByteOrderMark.size()));
         text = decoded;
     } else if (text.starts_with(Utf8Bom)) {
         text.remove_prefix(Utf8Bom.size());

@@ -11,6 +11,7 @@
 #include <vector>
 
 using platform::findProfileValue;
+using platform::getPrivateProfileString;
 using platform::setProfileValue;
 using platform::writePrivateProfileString;
 using testing_support::readFile;
@@ -42,6 +43,15 @@ const GoldenCase GoldenCases[] = {
     {"first_write_into_missing_file", "Drive", "0", "Z"},
     {"byte_order_mark", "Drive", "1", "Y"},
     {"duplicate_section", "Drive", "5", "X"},
+    {"lone_cr_new_key", "Drive", "1", "Y"},
+    {"cr_cr_lf_new_key", "Drive", "1", "Y"},
+    {"unclosed_section_header", "Drive", "1", "Y"},
+    {"vertical_tab_blanks", "Drive", "0", "Y"},
+    {"value_ending_in_vertical_tab", "Folder", "0", "/b\v"},
+    {"utf16le_new_key", "Drive", "1", "Y"},
+    {"utf16le_new_section", "Folder", "0", "/home/ユーザー/データ 𠮷"},
+    {"byte_order_mark_only", "Drive", "0", "Z"},
+    {"utf16le_byte_order_mark_only", "Drive", "0", "Z"},
 };
 
 struct Entry
@@ -94,6 +104,8 @@ TEST(ProfileWrite, GoldenFilesByteForByte)
         EXPECT_TRUE(writePrivateProfileString(row.section, row.key, row.value, "SORVTAB.ini"))
             << row.name;
         EXPECT_EQ(environment.readStore(), fixture(std::string(row.name) + ".ref")) << row.name;
+        EXPECT_EQ(getPrivateProfileString(row.section, row.key, "?", "SORVTAB.ini"), row.value)
+            << row.name;
     }
 }
 

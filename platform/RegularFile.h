@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/Descriptor.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Opens `path` (links followed) for reading when it is a regular file. A FIFO, a
+// device, a folder or a socket in its place is never read: it could hold a login
+// program forever or feed it without end. It is examined before it is opened and
+// again once open, and opened without blocking, so even a swap in between cannot
+// make the open wait. Returns an invalid descriptor when nothing is at `path`;
+// throws Error (kind FileNotReadable) with the reason otherwise.
+Descriptor openRegularFile(const std::filesystem::path &path);
+
+// Whether what is at `path` (links followed) may be written as a file: a regular
+// file or nothing at all. Throws Error (kind FileNotReadable) with the reason
+// when something else is there or it cannot be examined.
+void checkWritableAsFile(const std::filesystem::path &path);
+
+// Every byte of the open file `file`, whose name for messages is `path`. Throws
+// Error (kind FileNotReadable) when a read fails.
+std::string readAll(const Descriptor &file, const std::filesystem::path &path);
+
+// The whole of the regular file `path`; nullopt when nothing is there. Throws as
+// openRegularFile and readAll do.
+std::optional<std::string> readRegularFile(const std::filesystem::path &path);
+
+} // namespace platform
