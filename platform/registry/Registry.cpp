@@ -1,16 +1,17 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/PlatformError.h"
+#include "platform/RegularFile.h"
+#include "platform/Report.h"
 #include "platform/WindowsDirectory.h"
 #include "platform/programs/ProgramLookup.h"
 
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -59,18 +60,21 @@ RegistryHive builtInHive()
     return hive;
 }
 
+// The hive of the registry file; the built-in one when there is no file. nullopt,
+// with the reason reported, when the file cannot be read or is no regular file: a
+// FIFO or a device in its place must neither hold the about box nor feed it without end.
 std::optional<RegistryHive> loadHive()
 {
     const std::filesystem::path file = registryFilePath();
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(file, error);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return builtInHive();
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    if (!in || !(text << in.rdbuf()) || in.bad())
+    try {
+        const std::optional<std::string> text = readRegularFile(file);
+        if (!text)
+            return builtInHive();
+        return parseRegistryExport(*text);
+    } catch (const Error &error) {
+        report(error.what());
         return std::nullopt;
-    return parseRegistryExport(text.str());
+    }
 }
 
 std::string fullKeyPath(std::string_view subKey)

@@ -1,3 +1,4 @@
+#include "platform/Utf16.h"
 #include "restorer/Form1.h"
 #include "store/Module1.h"
 #include "tests/hostile/RunLine.h"
@@ -73,6 +74,27 @@ const HostileStore Stores[] = {
     {"CRLF line ends",
      [](const std::string &f) {
          return "[Drive]\r\n0=Z\r\n[Folder]\r\n0=" + f + "\r\n";
+     }},
+    {"lone CR line ends, as old Mac editors save",
+     [](const std::string &f) {
+         return "[Drive]\r0=Z\r[Folder]\r0=" + f + "\r";
+     }},
+    {"CR CR LF line ends",
+     [](const std::string &f) {
+         return "[Drive]\r\r\n0=Z\r\r\n[Folder]\r\r\n0=" + f + "\r\r\n";
+     }},
+    {"section headers without their closing bracket",
+     [](const std::string &f) {
+         return "[Drive\n0=Z\n[ Folder \n0=" + f + "\n";
+     }},
+    {"vertical tabs around names and values",
+     [](const std::string &f) {
+         return "\v[\vDrive\v]\n\v0\v=\vZ\v\n[Folder]\n0=\v" + f + "\v\n";
+     }},
+    {"UTF-16LE with its byte-order mark, as Notepad saves \"Unicode\"",
+     [](const std::string &f) {
+         return "\xFF\xFE" +
+                platform::utf8ToUtf16Le("[Drive]\r\n0=Z\r\n[Folder]\r\n0=" + f + "\r\n");
      }},
 };
 

@@ -1,7 +1,9 @@
 #include "tests/support/RunProgram.h"
 
 #include "tests/support/TempEnvironment.h"
+#include "tests/support/WaitFor.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -11,8 +13,10 @@ extern char **environ;
 
 namespace testing_support {
 
-Finished runProgram(const std::filesystem::path &program, const std::vector<std::string> &arguments,
-                    const std::filesystem::path &scratch)
+namespace {
+
+pid_t spawn(const std::filesystem::path &program, const std::vector<std::string> &arguments,
+            const std::filesystem::path &scratch)
 {
     const std::filesystem::path output = scratch / "stdout.txt";
     const std::filesystem::path errors = scratch / "stderr.txt";
@@ -34,8 +38,13 @@ Finished runProgram(const std::filesystem::path &program, const std::vector<std:
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0)
         throw std::runtime_error("cannot run " + program.string());
-    int status = 0;
-    waitpid(pid, &status, 0);
+    return pid;
+}
+
+Finished collect(int status, const std::filesystem::path &scratch)
+{
+    const std::filesystem::path output = scratch / "stdout.txt";
+    const std::filesystem::path errors = scratch / "stderr.txt";
     Finished finished;
     finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     finished.output = testing_support::readFile(output);
@@ -43,6 +52,34 @@ Finished runProgram(const std::filesystem::path &program, const std::vector<std:
     std::filesystem::remove(output);
     std::filesystem::remove(errors);
     return finished;
+}
+
+} // namespace
+
+Finished runProgram(const std::filesystem::path &program, const std::vector<std::string> &arguments,
+                    const std::filesystem::path &scratch)
+{
+    const pid_t pid = spawn(program, arguments, scratch);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return collect(status, scratch);
+}
+
+std::optional<Finished> runProgramWithin(const std::filesystem::path &program,
+                                         const std::vector<std::string> &arguments,
+                                         const std::filesystem::path &scratch,
+                                         std::chrono::seconds bound)
+{
+    const pid_t pid = spawn(program, arguments, scratch);
+    int status = 0;
+    const bool ended = waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, bound);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        collect(status, scratch);
+        return std::nullopt;
+    }
+    return collect(status, scratch);
 }
 
 std::set<std::filesystem::path> tree(const std::filesystem::path &root)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +21,14 @@ struct Finished
 // for it. Throws std::runtime_error when it cannot be started.
 Finished runProgram(const std::filesystem::path &program, const std::vector<std::string> &arguments,
                     const std::filesystem::path &scratch);
+
+// runProgram with a bound: a program that has not ended after `bound` is killed
+// and nullopt returned. A guard against a hang, far above any normal run, never a
+// measure of speed.
+std::optional<Finished> runProgramWithin(const std::filesystem::path &program,
+                                         const std::vector<std::string> &arguments,
+                                         const std::filesystem::path &scratch,
+                                         std::chrono::seconds bound);
 
 // Every path below `root`, links not followed, for proving what was created.
 std::set<std::filesystem::path> tree(const std::filesystem::path &root);
