@@ -42,6 +42,17 @@ bool isFolder(const std::string &folder)
     return !folder.empty() && stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// Whether the link `link` points where mapDrive points its links: at an absolute,
+// lexically normal path. The drives folder is Sorvane's alone, but a link that
+// no mapping could have made (relative, "..", a trailing '/') was put there by
+// another hand and stays.
+bool couldBeMapping(const std::filesystem::path &link)
+{
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(link, error);
+    return !error && target.is_absolute() && absolutePathForm(target.string()) == target.string();
+}
+
 } // namespace
 
 std::variant<SubstRequest, std::string>
@@ -96,7 +107,7 @@ void unmapDrive(const std::filesystem::path &drives, char letter, const std::str
 {
     const std::filesystem::path link = drives / driveLinkName(letter);
     struct stat status;
-    if (lstat(link.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+    if (lstat(link.c_str(), &status) != 0 || !S_ISLNK(status.st_mode) || !couldBeMapping(link))
         throw Error(invalidParameter(drive));
     if (unlink(link.c_str()) != 0)
         throw Error(systemFailure("cannot remove", link));

@@ -40,7 +40,8 @@ std::vector<std::string> listMappings(const std::filesystem::path &drives);
 void mapDrive(const std::filesystem::path &drives, char letter, const std::string &folder);
 
 // Removes the link of `letter` from `drives`. Throws platform::Error with SUBST's
-// message "Invalid parameter - <drive>" when there is no such link; anything else
+// message "Invalid parameter - <drive>" when there is no such link or its target
+// is not what mapDrive makes (an absolute, lexically normal path); anything else
 // of that name is left alone.
 void unmapDrive(const std::filesystem::path &drives, char letter, const std::string &drive);
 

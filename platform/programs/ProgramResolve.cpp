@@ -73,8 +73,10 @@ ResolvedProgram resolveProgram(const std::vector<std::string> &words)
 
 ResolvedProgram resolveCommandLine(std::string_view line)
 {
+    // Absolute only: a relative line would be looked up in the current folder,
+    // where anyone who can write there could plant "command.com /c SUBST ...".
     const std::string whole(line);
-    if (whole.find('/') != std::string::npos && isExecutableFile(whole))
+    if (whole.starts_with('/') && isExecutableFile(whole))
         return {whole, {whole}};
     return resolveProgram(splitCommandLine(line));
 }

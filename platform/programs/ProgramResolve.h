@@ -26,8 +26,8 @@ struct ResolvedProgram
 // PATH. Throws platform::Error when there is no word or no executable file is found.
 ResolvedProgram resolveProgram(const std::vector<std::string> &words);
 
-// Resolves a whole command line: a line that is itself the path of an executable
-// file (it holds '/') names that program, started without arguments, so an
+// Resolves a whole command line: a line that is itself the absolute path of an
+// executable file names that program, started without arguments, so an
 // unquoted path with blanks works; any other line is split by splitCommandLine and
 // resolved by resolveProgram. Throws platform::Error as resolveProgram does.
 ResolvedProgram resolveCommandLine(std::string_view line);

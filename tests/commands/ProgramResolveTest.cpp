@@ -3,6 +3,7 @@
 #include "platform/drives/DrivesFolder.h"
 #include "platform/programs/StandIns.h"
 
+#include "tests/drives/ControlledDrives.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <cstdlib>
@@ -92,6 +93,21 @@ TEST_F(Resolution, AWholeLineThatIsAProgramTakesNoArguments)
     const std::string tool = (bin() / "tool").string();
     ASSERT_NE(tool.find(' '), std::string::npos);
     EXPECT_EQ(resolveCommandLine(tool), (ResolvedProgram{tool, {tool}}));
+}
+
+TEST_F(Resolution, OnlyAnAbsoluteLineRunsAsAWholeProgramPath)
+{
+    const fs::path work = environment().root() / "work";
+    fs::create_directories(work);
+    makeExecutable(work / "tool x");
+    const testing_support::CurrentFolder inWork(work);
+    const std::string tool = (bin() / "tool").string();
+    // Both lines name the planted "tool x" of the current folder, and both are
+    // split: "tool" is found on PATH, "./tool" nowhere.
+    EXPECT_EQ(resolveCommandLine("tool x"), (ResolvedProgram{tool, {tool, "x"}}));
+    EXPECT_THROW(resolveCommandLine("./tool x"), platform::Error);
+    const std::string whole = (work / "tool x").string();
+    EXPECT_EQ(resolveCommandLine(whole), (ResolvedProgram{whole, {whole}}));
 }
 
 TEST_F(Resolution, UnknownProgramsThrow)

@@ -111,6 +111,28 @@ TEST_F(SubstProcess, NeverRemovesWhatIsNotALink)
     EXPECT_TRUE(fs::is_directory(drives() / "W:"));
 }
 
+TEST_F(SubstProcess, UnmapsNoLinkThatNoMappingCouldHaveMade)
+{
+    struct HandMade
+    {
+        const char *drive;
+        std::string target;
+    };
+    const HandMade links[] = {
+        {"R:", "data"},
+        {"S:", "../data"},
+        {"T:", folder().string() + "/"},
+        {"U:", (root() / "scratch" / ".." / "data").string()},
+    };
+    for (const HandMade &link : links) {
+        fs::create_symlink(link.target, drives() / link.drive);
+        const Finished unmapped = subst({link.drive, "/D"});
+        EXPECT_NE(unmapped.status, 0) << link.drive;
+        EXPECT_EQ(unmapped.errors, "subst: Invalid parameter - " + std::string(link.drive) + "\n");
+        EXPECT_EQ(fs::read_symlink(drives() / link.drive), link.target) << link.drive;
+    }
+}
+
 TEST_F(SubstProcess, ADanglingLinkStillHoldsItsDrive)
 {
     fs::create_symlink(root() / "gone", drives() / "Q:");

@@ -1,3 +1,4 @@
+#include "tests/drives/ControlledDrives.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempEnvironment.h"
 #include "tests/support/WaitFor.h"
@@ -119,4 +120,31 @@ TEST(RestorerProcess, ACommandThatCannotStartEndsWithStatusOneAndSaysWhy)
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.errors.find("command"), std::string::npos) << outcome.errors;
     EXPECT_FALSE(fs::exists(environment.drivesFolder() / "Z:"));
+}
+
+TEST(RestorerProcess, AProgramPlantedAtTheMappingLineInTheWorkingFolderNeverRuns)
+{
+    TempEnvironment environment;
+    const fs::path data = environment.root() / "data";
+    fs::create_directories(data);
+    environment.writeStore("[Drive]\n0=Z\n[Folder]\n0=" + data.string() + "\n");
+    // The mapping line "command.com /c SUBST Z: <data>", read as a path relative to
+    // the working folder, names this file.
+    const fs::path work = environment.root() / "work";
+    const fs::path planted = work / ("command.com /c SUBST Z: " + data.string());
+    const fs::path marker = environment.root() / "planted-ran";
+    fs::create_directories(planted.parent_path());
+    testing_support::writeFile(planted, "#!/bin/sh\ntouch '" + marker.string() + "'\n");
+    fs::permissions(planted, fs::perms::owner_all);
+
+    Finished outcome;
+    {
+        const testing_support::CurrentFolder inWork(work);
+        outcome = run(SORVBOOT, environment.root());
+    }
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    const fs::path link = environment.drivesFolder() / "Z:";
+    ASSERT_TRUE(waitFor([&] { return fs::is_symlink(link); }));
+    EXPECT_EQ(fs::read_symlink(link), data);
+    EXPECT_FALSE(fs::exists(marker));
 }
