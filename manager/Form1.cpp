@@ -84,26 +84,38 @@ Form1::Form1()
 void Form1::Command1_Click()
 {
     (new Form2)->Show(windowing::ShowMode::Modal);
-    Label2->setText(QString::fromStdString(Module1::SelectedFolder));
+    // The label shows the name as text can show it; the folder goes on as its
+    // bytes, which on Linux need not be UTF-8.
+    folder_ = Module1::SelectedFolder;
+    Label2->setText(QString::fromStdString(folder_));
 }
 
 void Form1::Command2_Click()
 {
-    if (Label2->text().isEmpty())
+    if (folder_.empty())
         return;
+    // The store holds one value a line: a name with a line break cannot be kept,
+    // and writing the letter alone would pair it with the slot's old folder.
+    if (folder_.find_first_of("\r\n") != std::string::npos) {
+        windowing::MsgBox(
+            QStringLiteral(
+                "フォルダ名に改行が含まれているため、仮想 HDDドライブに設定できません。") +
+                "\r\n" + QStringLiteral("別のフォルダを選んでください。"),
+            windowing::MsgCritical);
+        return;
+    }
     const QString question = Label2->text() + QStringLiteral(" を仮想 HDDドライブ (") +
                              Combo1->currentText() + QStringLiteral(":) に設定します。") + "\r\n" +
                              QStringLiteral("よろしいですか？");
     if (windowing::MsgBox(question, windowing::MsgYesNoQuestion) != windowing::AnswerYes)
         return;
     const std::string letter = Combo1->currentText().toStdString();
-    const std::string folder = Label2->text().toStdString();
     const std::string key = Module1::SlotKey(Module1::SelectedSlot);
     // The command is started before anything is written, so a start that fails
     // leaves the store as it was.
-    Module1::MapFolder(letter, folder);
+    Module1::MapFolder(letter, folder_);
     Module1::SetIniValue(Module1::DriveSection, key, letter);
-    Module1::SetIniValue(Module1::FolderSection, key, folder);
+    Module1::SetIniValue(Module1::FolderSection, key, folder_);
     Unload();
 }
 

@@ -278,6 +278,53 @@ private slots:
         QTest::newRow("close box") << true;
     }
 
+    void aFolderNamedWithBytesThatAreNoUtf8IsMappedAndStoredAsThoseBytes()
+    {
+        const std::filesystem::path folder = environment_->root() / "caf\xE9-\xFF\xFE";
+        std::filesystem::create_directories(folder);
+        const CurrentFolder inFolder(folder);
+        AnsweredQuestions questions(windowing::AnswerYes);
+        StartsWithStore starts(3);
+        open();
+        browse("Command2");
+        QCOMPARE(label2().text(), QString::fromStdString(folder.string()));
+        clickButton(*form_, "Command2");
+
+        QCOMPARE(questions.asked().size(), 1);
+        QVERIFY(starts.starts() ==
+                (std::vector<Start>{{"command.com /c SUBST Z: " + folder.string(), "", ""}}));
+        QCOMPARE(Module1::GetIniValue("Drive", "3"), std::string("Z"));
+        QCOMPARE(Module1::GetIniValue("Folder", "3"), folder.string());
+        QVERIFY(form_->isUnloaded());
+    }
+
+    void aFolderNamedWithALineBreakIsRefusedBeforeAnythingIsWritten()
+    {
+        for (const char *name : {"line\nbreak", "carriage\rreturn"}) {
+            const std::string before = "[Drive]\n3=Q\n[Folder]\n3=/old\n";
+            environment_->writeStore(before);
+            const std::filesystem::path folder = environment_->root() / name;
+            std::filesystem::create_directories(folder);
+            const CurrentFolder inFolder(folder);
+            AnsweredQuestions questions(windowing::AnswerYes);
+            StartsWithStore starts(3);
+            open();
+            browse("Command2");
+            clickButton(*form_, "Command2");
+
+            QCOMPARE(questions.asked(),
+                     (QList<std::pair<QString, int>>{
+                         {QStringLiteral(
+                              "フォルダ名に改行が含まれているため、仮想 "
+                              "HDDドライブに設定できません。\r\n別のフォルダを選んでください。"),
+                          16}}));
+            QVERIFY(starts.starts().empty());
+            QCOMPARE(environment_->readStore(), before);
+            QVERIFY(!form_->isUnloaded());
+            delete form_.data();
+        }
+    }
+
     void cancelAndTheCloseBoxStoreNothing()
     {
         QFETCH(bool, closeBox);
