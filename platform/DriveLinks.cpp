@@ -33,7 +33,8 @@ std::vector<DriveLink> driveLinks(const std::filesystem::path &drives)
             links.push_back({entry.path().filename().string()[0], entry.path(), std::move(target)});
     }
     if (error && error != std::errc::no_such_file_or_directory)
-        throw Error("cannot read the drives folder " + drives.string() + ": " + error.message());
+        throw Error("cannot read the drives folder " + drives.string() + ": " + error.message(),
+                    Error::Kind::DrivesFolderUnusable);
     std::sort(links.begin(), links.end(),
               [](const DriveLink &a, const DriveLink &b) { return a.letter < b.letter; });
     return links;

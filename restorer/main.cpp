@@ -5,7 +5,6 @@
 #include "restorer/Form1.h"
 #include "restorer/Options.h"
 
-#include <cstdio>
 #include <exception>
 
 int main(int argc, char **argv)
@@ -22,7 +21,7 @@ int main(int argc, char **argv)
         platform::publishPlaces(platform::drivesFolder());
         Form1::Form_Load();
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "sorvboot: %s\n", error.what());
+        platform::report(error.what());
         return 1;
     }
     return 0;

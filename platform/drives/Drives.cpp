@@ -132,7 +132,8 @@ DriveTable readMountedDrives()
     std::ifstream file{std::string(MountsFile)};
     if (!file)
         throw Error("cannot read the mounted filesystems from " + std::string(MountsFile) + ": " +
-                    std::strerror(errno));
+                        std::strerror(errno),
+                    Error::Kind::FileNotReadable);
     std::ostringstream text;
     text << file.rdbuf();
     DriveTable table = parseMounts(text.str());

@@ -13,6 +13,12 @@ namespace platform {
 
 namespace {
 
+// Every failure here leaves the drives folder unusable, whatever the step.
+Error unusable(const std::string &what)
+{
+    return Error(what, Error::Kind::DrivesFolderUnusable);
+}
+
 // Creates the missing folders of `folder` one by one with mode 0700, so no folder
 // of ours is ever open to others, not even for a moment.
 void createPrivateFolders(const std::filesystem::path &folder)
@@ -21,11 +27,11 @@ void createPrivateFolders(const std::filesystem::path &folder)
     for (const std::filesystem::path &part : folder) {
         partial /= part;
         if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            throw Error(systemFailure("cannot create the drives folder", partial));
+            throw unusable(systemFailure("cannot create the drives folder", partial));
     }
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
-        throw Error("the drives folder " + folder.string() + " is not a folder");
+        throw unusable("the drives folder " + folder.string() + " is not a folder");
 }
 
 // A folder under the shared /tmp may have been made in advance by someone else to
@@ -34,19 +40,19 @@ void requirePrivate(const std::filesystem::path &folder)
 {
     struct stat status;
     if (lstat(folder.c_str(), &status) != 0)
-        throw Error(systemFailure("cannot examine", folder));
+        throw unusable(systemFailure("cannot examine", folder));
     if (!S_ISDIR(status.st_mode))
-        throw Error(folder.string() + " is not a folder of its own");
+        throw unusable(folder.string() + " is not a folder of its own");
     if (status.st_uid != getuid())
-        throw Error(folder.string() + " belongs to another user");
+        throw unusable(folder.string() + " belongs to another user");
     if ((status.st_mode & 077) != 0)
-        throw Error(folder.string() + " is open to other users");
+        throw unusable(folder.string() + " is open to other users");
 }
 
 void makePrivate(const std::filesystem::path &folder)
 {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw Error(systemFailure("cannot create", folder));
+        throw unusable(systemFailure("cannot create", folder));
     requirePrivate(folder);
 }
 

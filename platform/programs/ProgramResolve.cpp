@@ -22,15 +22,19 @@ std::filesystem::path searchPath(const std::string &name)
 {
     if (std::optional<std::filesystem::path> found = findOnPath(name))
         return *found;
-    throw Error("the program \"" + name + "\" is not found on PATH");
+    throw Error("the program \"" + name + "\" is not found on PATH", Error::Kind::ProgramNotFound);
 }
 
 std::filesystem::path locate(const std::string &word)
 {
     if (word.find('/') == std::string::npos)
         return searchPath(word);
-    if (!isExecutableFile(word))
-        throw Error("the program \"" + word + "\" is not an executable file");
+    if (!isExecutableFile(word)) {
+        std::error_code error;
+        const bool there = std::filesystem::exists(word, error);
+        throw Error("the program \"" + word + "\" is not an executable file",
+                    there ? Error::Kind::ProgramNotStartable : Error::Kind::ProgramNotFound);
+    }
     return word;
 }
 
@@ -47,7 +51,8 @@ std::filesystem::path standIn(std::string_view name)
     std::filesystem::path path = standInPath(name);
     if (!isExecutableFile(path))
         throw Error("the command \"" + std::string(name) + "\" is not installed at " +
-                    path.string());
+                        path.string(),
+                    Error::Kind::ProgramNotFound);
     return path;
 }
 
@@ -56,9 +61,9 @@ std::filesystem::path standIn(std::string_view name)
 ResolvedProgram resolveProgram(const std::vector<std::string> &words)
 {
     if (words.empty())
-        throw Error("the command line is empty");
+        throw Error("the command line is empty", Error::Kind::ProgramNotFound);
     if (words.front().empty())
-        throw Error("the command line names no program");
+        throw Error("the command line names no program", Error::Kind::ProgramNotFound);
     const std::string word = lowerAscii(words.front());
     if (word == CommandInterpreterWord)
         return withArguments(standIn("command"), words);

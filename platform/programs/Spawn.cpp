@@ -84,7 +84,8 @@ private:
     {
         if (result != 0)
             throw Error("cannot " + std::string(what) + " for " + program_.program.string() + ": " +
-                        std::strerror(result));
+                            std::strerror(result),
+                        Error::Kind::ProgramNotStartable);
     }
 
     ResolvedProgram program_;
@@ -120,7 +121,8 @@ void spawnDetached(const ResolvedProgram &program, WindowStyle style)
     const SpawnSetup setup(program, style);
     pid_t pid = 0;
     if (const int error = setup.spawn(pid); error != 0)
-        throw Error("cannot start " + program.program.string() + ": " + std::strerror(error));
+        throw Error("cannot start " + program.program.string() + ": " + std::strerror(error),
+                    Error::Kind::ProgramNotStartable);
     reapWhenEnded(pid);
 }
 

@@ -30,7 +30,8 @@ std::filesystem::path standInPath(std::string_view name)
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
-        throw Error("cannot find the running program: " + error.message());
+        throw Error("cannot find the running program: " + error.message(),
+                    Error::Kind::ProgramNotFound);
     const std::filesystem::path folder = self.parent_path();
     // The command interpreter stand-in starts SUBST from libexec itself.
     if (isStandInFolder(folder))

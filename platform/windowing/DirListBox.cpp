@@ -40,7 +40,8 @@ std::vector<Subfolder> subfoldersOf(const std::string &folder)
         entry.increment(error);
     }
     if (error)
-        throw platform::Error("cannot list the folder " + folder + ": " + error.message());
+        throw platform::Error("cannot list the folder " + folder + ": " + error.message(),
+                              platform::Error::Kind::FileNotReadable);
     std::sort(subfolders.begin(), subfolders.end(), [](const Subfolder &a, const Subfolder &b) {
         return QString::localeAwareCompare(a.name, b.name) < 0;
     });
