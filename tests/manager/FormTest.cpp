@@ -229,9 +229,12 @@ private slots:
         });
         button.show();
         QTest::mouseClick(&button, Qt::LeftButton);
-        const QString text = platformError
-                                 ? QStringLiteral("cannot start explorer.exe: no file manager")
-                                 : QStringLiteral("slot 12 is out of range");
+        // A Japanese line for the user, the error's own text below it.
+        const QString text =
+            platformError
+                ? QStringLiteral(
+                      "エラーが発生しました。\r\ncannot start explorer.exe: no file manager")
+                : QStringLiteral("エラーが発生しました。\r\nslot 12 is out of range");
         QCOMPARE(questions.asked(), (QList<std::pair<QString, int>>{{text, 16}}));
         QCOMPARE(ends.statuses(), QList<int>{1});
         QVERIFY(!button.isVisible());

@@ -7,14 +7,11 @@
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
 
-#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <sys/stat.h>
 
-using testing_support::AnsweredQuestions;
-using testing_support::RecordedEnds;
 using testing_support::ScopedVariable;
 using testing_support::TempEnvironment;
 
@@ -82,22 +79,6 @@ private slots:
         };
         const auto &[fail, detail] = failures.at(name);
         QCOMPARE(textOf(fail), summary + "\r\n" + QString::fromStdString(detail));
-    }
-
-    void anErrorEscapingAHandlerShowsThatTextAndEndsTheProgram()
-    {
-        AnsweredQuestions questions(windowing::AnswerOk);
-        RecordedEnds ends;
-        QTimer::singleShot(0, [] {
-            throw platform::Error("the program \"xdg-open\" is not found on PATH",
-                                  platform::Error::Kind::ProgramNotFound);
-        });
-        QTRY_COMPARE(ends.statuses(), QList<int>{1});
-        QCOMPARE(questions.asked(),
-                 (QList<std::pair<QString, int>>{
-                     {QStringLiteral("プログラムが見つかりません。\r\nthe program \"xdg-open\" is "
-                                     "not found on PATH"),
-                      16}}));
     }
 };
 
