@@ -1,12 +1,14 @@
 #include "platform/windowing/Form.h"
 
 #include "platform/PlatformError.h"
+#include "platform/windowing/FocusReturn.h"
 #include "platform/windowing/Screen.h"
 #include "platform/windowing/ScreenOrigin.h"
 #include "platform/windowing/Twips.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QWindow>
 
 namespace windowing {
 
@@ -28,13 +30,14 @@ void Form::Show(ShowMode mode)
     load();
     if (unloaded_)
         return; // its load handler unloaded it
-    if (mode == ShowMode::Modal)
-        setWindowModality(Qt::ApplicationModal);
-    show();
-    raise();
-    activateWindow();
-    if (mode == ShowMode::Modeless)
+    if (mode == ShowMode::Modeless) {
+        bringToFront();
         return;
+    }
+    const FocusReturn focusReturn;
+    setOwner(focusReturn.owner());
+    setWindowModality(Qt::ApplicationModal);
+    bringToFront();
     QEventLoop loop;
     modalLoop_ = &loop;
     const QPointer<Form> self(this);
@@ -42,6 +45,24 @@ void Form::Show(ShowMode mode)
     // By now the form may be deleted; when it is not, its loop is over all the same.
     if (self)
         modalLoop_ = nullptr;
+}
+
+void Form::bringToFront()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void Form::setOwner(QWidget *owner)
+{
+    // A form with a taskbar button of its own keeps it: an owned window loses it
+    // on most desktops.
+    if (!owner || windowType() == Qt::Window)
+        return;
+    winId();
+    if (QWindow *ownerWindow = owner->windowHandle())
+        windowHandle()->setTransientParent(ownerWindow);
 }
 
 void Form::load()

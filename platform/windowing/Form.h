@@ -42,7 +42,9 @@ public:
     // Loads the form if it is not loaded yet (Form_Load runs first; then a form
     // set to open centred is centred) and shows it, in front, active. Showing a
     // shown form brings it to the front. Modal: blocks in a local event loop, the
-    // application's other windows taking no input, until the form is unloaded.
+    // application's other windows taking no input, until the form is unloaded;
+    // the window that was active gives the form its owner (unless the form has a
+    // taskbar button of its own) and gets the focus back afterwards.
     // Throws platform::Error when a shown form is to be shown modally or when the
     // form is unloaded.
     void Show(ShowMode mode = ShowMode::Modeless);
@@ -85,6 +87,10 @@ protected:
 
 private:
     void load();
+    void bringToFront();
+    // Makes the window `owner` (the active one when a modal show starts) the
+    // form's owner, which it stays over.
+    void setOwner(QWidget *owner);
     void refuseSizingWhenMinimized() const;
 
     StartUpPosition startUpPosition_ = StartUpPosition::Manual;

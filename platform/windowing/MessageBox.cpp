@@ -2,8 +2,10 @@
 
 #include "platform/PlatformError.h"
 #include "platform/windowing/AppInfo.h"
+#include "platform/windowing/FocusReturn.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <string>
 #include <utility>
@@ -56,24 +58,31 @@ Layout layoutOf(int code)
 
 int showBox(const QString &prompt, const Layout &layout)
 {
-    QMessageBox box;
-    box.setWindowTitle(AppTitle());
-    box.setIcon(layout.icon);
+    // Made on the heap: should its owner go while the box is up, it takes the box
+    // with it, and the guard sees that.
+    const FocusReturn focusReturn;
+    const QPointer<QMessageBox> box = new QMessageBox(focusReturn.owner());
+    box->setWindowTitle(AppTitle());
+    box->setIcon(layout.icon);
     // Plain text: a folder name such as "<b>" is shown as it is, not as markup.
-    box.setTextFormat(Qt::PlainText);
+    box->setTextFormat(Qt::PlainText);
     QString text = prompt;
-    box.setText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    box->setText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     std::vector<std::pair<QPushButton *, int>> answers;
     for (const Button &button : layout.buttons)
-        answers.emplace_back(box.addButton(QString::fromUtf8(button.label), button.role),
+        answers.emplace_back(box->addButton(QString::fromUtf8(button.label), button.role),
                              button.answer);
-    box.setDefaultButton(answers.front().first);
-    box.setEscapeButton(answers.back().first);
-    box.exec();
-    for (const auto &[button, answer] : answers)
-        if (box.clickedButton() == button)
-            return answer;
-    return layout.escapeAnswer;
+    box->setDefaultButton(answers.front().first);
+    box->setEscapeButton(answers.back().first);
+    box->exec();
+    if (!box)
+        return layout.escapeAnswer;
+    int answer = layout.escapeAnswer;
+    for (const auto &[button, buttonAnswer] : answers)
+        if (box->clickedButton() == button)
+            answer = buttonAnswer;
+    delete box.data();
+    return answer;
 }
 
 } // namespace

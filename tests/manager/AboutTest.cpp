@@ -16,8 +16,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -221,6 +223,35 @@ private slots:
         QCOMPARE(aboutBoxes(), 0);
         if (main)
             main->deleteLater();
+    }
+
+    void theUnavailableMessageGivesTheKeyboardBackToTheAboutBox()
+    {
+        TempEnvironment environment;
+        const testing_support::ScopedVariable path("PATH", environment.root().string());
+        const QPointer<Form3> main = new Form3;
+        main->Show();
+        frmAbout &about = frmAbout::Instance().Show();
+        QVERIFY(QTest::qWaitForWindowActive(&about));
+        auto *sysInfo = child<QPushButton>(about, "cmdSysInfo");
+        sysInfo->setFocus();
+
+        QWidget *owner = nullptr;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            owner = box->parentWidget();
+            shown = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::keyClick(sysInfo, Qt::Key_Space);
+        QCOMPARE(shown, Unavailable);
+        QCOMPARE(owner, &about);
+        QTRY_COMPARE(QApplication::activeWindow(), &about);
+        QCOMPARE(QApplication::focusWidget(), sysInfo);
+        about.Unload();
+        delete main.data();
     }
 
     void unloads_data()

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <stdexcept>
 
@@ -82,6 +83,37 @@ private slots:
         QCOMPARE(steps, QStringList({"inside", "returned"}));
         deleteUnloadedForms();
         QVERIFY(form.isNull());
+    }
+
+    void aModalFormIsOwnedByTheActiveWindowAndGivesItTheFocusBack_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("owned");
+        QTest::newRow("a tool window, as the picker and the about box") << int(Qt::Tool) << true;
+        // A window with a taskbar button of its own, as the create dialog: owning
+        // it would take that button away on most desktops.
+        QTest::newRow("a window of its own") << int(Qt::Window) << false;
+    }
+
+    void aModalFormIsOwnedByTheActiveWindowAndGivesItTheFocusBack()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, owned);
+        Form main;
+        main.Show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QPointer<RecordingForm> form = new RecordingForm;
+        form->setWindowFlags(Qt::WindowType(type));
+        QWindow *owner = nullptr;
+        QTimer::singleShot(0, [&] {
+            QTRY_COMPARE(QApplication::activeWindow(), form.data());
+            owner = form->windowHandle()->transientParent();
+            QVERIFY(form->Unload());
+        });
+        form->Show(ShowMode::Modal);
+        QCOMPARE(owner, owned ? main.windowHandle() : nullptr);
+        QTRY_COMPARE(QApplication::activeWindow(), &main);
+        deleteUnloadedForms();
     }
 
     void cancelledUnloadKeepsTheForm_data()

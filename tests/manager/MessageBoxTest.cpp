@@ -22,6 +22,7 @@ struct SeenBox
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     QString defaultButton;
+    QWidget *owner = nullptr;
 };
 
 // Once the box is up: notes what it shows, then presses button `press` (counted
@@ -39,6 +40,7 @@ void pressWhenShown(SeenBox &seen, int press)
         for (QAbstractButton *button : buttons)
             seen.buttons << button->text();
         seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        seen.owner = box->parentWidget();
         if (press == PressEscape)
             QTest::keyClick(box, Qt::Key_Escape);
         else
@@ -99,6 +101,29 @@ private slots:
         pressWhenShown(seen, 0);
         windowing::MsgBox(QStringLiteral("/srv/a を設定します。\r\nよろしいですか？"), 36);
         QCOMPARE(seen.text, QStringLiteral("/srv/a を設定します。\nよろしいですか？"));
+    }
+
+    void theActiveWindowOwnsTheBoxAndHasTheFocusBackAfterIt()
+    {
+        // A main window and, in front of it, a second window that asks, as the
+        // about box over the main window does.
+        QWidget main;
+        main.setWindowTitle(QStringLiteral("main"));
+        main.show();
+        QWidget front;
+        front.setWindowTitle(QStringLiteral("front"));
+        auto *button = new QPushButton(QStringLiteral("ask"), &front);
+        front.show();
+        front.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&front));
+        button->setFocus();
+
+        SeenBox seen;
+        pressWhenShown(seen, PressEscape);
+        windowing::MsgBox(QStringLiteral("現時点ではｼｽﾃﾑ情報を使用できません"), 0);
+        QCOMPARE(seen.owner, &front);
+        QTRY_COMPARE(QApplication::activeWindow(), &front);
+        QCOMPARE(QApplication::focusWidget(), button);
     }
 
     void answererSeesPromptAndCode()
