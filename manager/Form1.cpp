@@ -39,6 +39,15 @@ QComboBox *makeLetterBox(QWidget *parent)
     return combo;
 }
 
+// The folder as the one-line label can show it: bytes that are not UTF-8 as
+// U+FFFD, a line break as a visible return mark.
+QString displayName(const std::string &folder)
+{
+    QString name = QString::fromStdString(folder);
+    name.replace(QChar(u'\r'), QChar(0x21B5)).replace(QChar(u'\n'), QChar(0x21B5));
+    return name;
+}
+
 } // namespace
 
 Form1::Form1()
@@ -87,7 +96,7 @@ void Form1::Command1_Click()
     // The label shows the name as text can show it; the folder goes on as its
     // bytes, which on Linux need not be UTF-8.
     folder_ = Module1::SelectedFolder;
-    Label2->setText(QString::fromStdString(folder_));
+    Label2->setText(displayName(folder_));
 }
 
 void Form1::Command2_Click()
@@ -97,11 +106,9 @@ void Form1::Command2_Click()
     // The store holds one value a line: a name with a line break cannot be kept,
     // and writing the letter alone would pair it with the slot's old folder.
     if (folder_.find_first_of("\r\n") != std::string::npos) {
-        windowing::MsgBox(
-            QStringLiteral(
-                "フォルダ名に改行が含まれているため、仮想 HDDドライブに設定できません。") +
-                "\r\n" + QStringLiteral("別のフォルダを選んでください。"),
-            windowing::MsgCritical);
+        windowing::MsgBox(QStringLiteral("フォルダ名に改行が含まれています。") + "\r\n" +
+                              QStringLiteral("このフォルダは仮想 HDDドライブに設定できません。"),
+                          windowing::MsgCritical);
         return;
     }
     const QString question = Label2->text() + QStringLiteral(" を仮想 HDDドライブ (") +

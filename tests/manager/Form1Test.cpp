@@ -300,10 +300,16 @@ private slots:
 
     void aFolderNamedWithALineBreakIsRefusedBeforeAnythingIsWritten()
     {
-        for (const char *name : {"line\nbreak", "carriage\rreturn"}) {
+        struct Case
+        {
+            const char *name;
+            const char *shown; // a line break shows as a return mark
+        };
+        for (const Case &c :
+             {Case{"line\nbreak", "line↵break"}, Case{"carriage\rreturn", "carriage↵return"}}) {
             const std::string before = "[Drive]\n3=Q\n[Folder]\n3=/old\n";
             environment_->writeStore(before);
-            const std::filesystem::path folder = environment_->root() / name;
+            const std::filesystem::path folder = environment_->root() / c.name;
             std::filesystem::create_directories(folder);
             const CurrentFolder inFolder(folder);
             AnsweredQuestions questions(windowing::AnswerYes);
@@ -312,11 +318,12 @@ private slots:
             browse("Command2");
             clickButton(*form_, "Command2");
 
+            QCOMPARE(label2().text(),
+                     QString::fromStdString(environment_->root().string() + "/" + c.shown));
             QCOMPARE(questions.asked(),
                      (QList<std::pair<QString, int>>{
-                         {QStringLiteral(
-                              "フォルダ名に改行が含まれているため、仮想 "
-                              "HDDドライブに設定できません。\r\n別のフォルダを選んでください。"),
+                         {QStringLiteral("フォルダ名に改行が含まれています。\r\nこのフォルダは仮想 "
+                                         "HDDドライブに設定できません。"),
                           16}}));
             QVERIFY(starts.starts().empty());
             QCOMPARE(environment_->readStore(), before);
