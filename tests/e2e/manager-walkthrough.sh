@@ -3,8 +3,9 @@
 #
 # Runs the real manager SORVANE on a private X server and uses it as a person
 # does, with keys and clicks: maps a folder to Z: in slot 0, changes that slot to
-# another folder on Y:, deletes it, and leaves through the exit question (Cancel
-# first, then OK). After each step it checks what a user would check: the drive
+# another folder on Y:, deletes it, is refused a folder named with a line break,
+# maps one named with bytes that are not UTF-8, and leaves through the exit
+# question (Cancel first, then OK). After each step it checks what a user would check: the drive
 # links in the drives folder and the slot store. Every window it meets is saved
 # as a PNG in CAPTURES. A failure names the window or the result it waited for.
 set -euo pipefail
@@ -55,7 +56,12 @@ mkdir -p "$work/windows" "$work/drives" "$work/user" "$work/runtime"
 chmod 700 "$work/drives" "$work/runtime"
 first="$start/Documents"
 second="$start/写真 2024"
-mkdir -p "$first" "$second"
+# Names that are not text: sorted after the two above, a folder holding one
+# named with Latin-1 bytes (not UTF-8) and one named with a line break.
+odd="$start/ｚ変な名前"
+latin1="$odd/caf"$'\xe9'
+line_break="$odd/line"$'\n'"break"
+mkdir -p "$first" "$second" "$latin1" "$line_break"
 store="$work/windows/SORVTAB.ini"
 
 # store_value SECTION KEY: the value under KEY in SECTION of the slot store, as
@@ -146,6 +152,32 @@ pick_folder() {
     wait_gone "$picker" "the folder picker after its OK"
 }
 
+# pick_odd_folder DOWNS NAME: in the create dialog, browses, opens the folder of
+# odd names (third below the open folder), moves DOWNS entries down from it, opens
+# that entry and confirms with OK.
+pick_odd_folder() {
+    local downs=$1 name=$2 down_keys=() i
+    keys "$create" alt+f
+    picker=$(wait_window "$PICKER" "the folder picker after Alt+F")
+    for ((i = 0; i < downs; ++i)); do down_keys+=(Down); done
+    keys "$picker" Down Down Down Return "${down_keys[@]}" Return
+    capture "$picker" "$name-picker-opened"
+    click "$picker" "$PICKER_OK_X" "$PICKER_OK_Y"
+    wait_gone "$picker" "the folder picker after its OK"
+}
+
+# expect_focus ID WHAT: the keyboard focus is in window ID (or a window of it).
+expect_focus() {
+    local deadline=$((SECONDS + WAIT_SECONDS)) focused
+    while :; do
+        focused=$(xdotool getwindowfocus 2>/dev/null || true)
+        [[ $focused == "$1" ]] && return 0
+        ((SECONDS < deadline)) || break
+        sleep 0.1
+    done
+    fail "$2: the focus is in window $focused, not in $1"
+}
+
 # answer_yes KEY WHAT NAME: waits for the question WHAT, a message box beside the
 # main window, saves it as NAME and answers Yes with KEY.
 answer_yes() {
@@ -225,6 +257,37 @@ answer_yes alt+y "the delete question after Alt+D" 12-delete-question
 expect_slot0 "" "" "after deleting"
 wait_no_link Y "after deleting"
 capture "$main" 13-main-deleted
+
+# A folder named with a line break cannot be stored: the create dialog refuses it
+# with a message before anything is started or written, and keeps the focus.
+select_row0
+keys "$main" alt+n
+create=$(wait_window "$CREATE" "the create dialog for the folder with a line break")
+pick_odd_folder 2 17
+capture "$create" 18-create-line-break-chosen
+keys "$create" alt+m
+box=$(wait_window "$BOX" "the refusal of the folder with a line break" "$main")
+capture "$box" 19-line-break-refused
+keys "$box" Return
+wait_gone "$box" "the refusal after Enter"
+expect_focus "$create" "after the refusal"
+expect_slot0 "" "" "after the refusal"
+[[ -z $(ls -A "$work/drives") ]] || fail "after the refusal: the drives folder holds $(ls "$work/drives")"
+keys "$create" alt+c
+wait_gone "$create" "the create dialog after Cancel"
+
+# A folder named with bytes that are not UTF-8 maps exactly that folder.
+select_row0
+keys "$main" alt+n
+create=$(wait_window "$CREATE" "the create dialog for the folder not named in UTF-8")
+pick_odd_folder 1 20
+capture "$create" 21-create-latin1-chosen
+keys "$create" alt+m
+answer_yes alt+y "the create question for the folder not named in UTF-8" 22-latin1-question
+wait_gone "$create" "the create dialog after Yes"
+expect_slot0 Z "$latin1" "after creating Z: on the folder not named in UTF-8"
+wait_link Z "$latin1" "after creating Z: on the folder not named in UTF-8"
+capture "$main" 23-main-latin1-created
 
 # The exit button, answered with Cancel: the window stays.
 keys "$main" alt+x
