@@ -271,16 +271,9 @@ private slots:
         QVERIFY(form()->isUnloaded());
     }
 
-    void cancelAndTheCloseBoxStoreNothing_data()
-    {
-        QTest::addColumn<bool>("closeBox");
-        QTest::newRow("Command3") << false;
-        QTest::newRow("close box") << true;
-    }
-
     void aFolderNamedWithBytesThatAreNoUtf8IsMappedAndStoredAsThoseBytes()
     {
-        const std::filesystem::path folder = environment_->root() / "caf\xE9-\xFF\xFE";
+        const std::filesystem::path folder = fixture_->environment().root() / "caf\xE9-\xFF\xFE";
         std::filesystem::create_directories(folder);
         const CurrentFolder inFolder(folder);
         AnsweredQuestions questions(windowing::AnswerYes);
@@ -288,48 +281,57 @@ private slots:
         open();
         browse("Command2");
         QCOMPARE(label2().text(), QString::fromStdString(folder.string()));
-        clickButton(*form_, "Command2");
+        clickButton(*form(), "Command2");
 
         QCOMPARE(questions.asked().size(), 1);
-        QVERIFY(starts.starts() ==
-                (std::vector<Start>{{"command.com /c SUBST Z: " + folder.string(), "", ""}}));
+        QCOMPARE(starts.starts(),
+                 (std::vector<Start>{{"command.com /c SUBST Z: " + folder.string(), "", ""}}));
         QCOMPARE(Module1::GetIniValue("Drive", "3"), std::string("Z"));
         QCOMPARE(Module1::GetIniValue("Folder", "3"), folder.string());
-        QVERIFY(form_->isUnloaded());
+        QVERIFY(form()->isUnloaded());
+    }
+
+    // Each row names a folder with a line break and how the label shows it.
+    void aFolderNamedWithALineBreakIsRefusedBeforeAnythingIsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("LF") << QByteArray("line\nbreak") << QStringLiteral("line↵break");
+        QTest::newRow("CR") << QByteArray("carriage\rreturn") << QStringLiteral("carriage↵return");
     }
 
     void aFolderNamedWithALineBreakIsRefusedBeforeAnythingIsWritten()
     {
-        struct Case
-        {
-            const char *name;
-            const char *shown; // a line break shows as a return mark
-        };
-        for (const Case &c :
-             {Case{"line\nbreak", "line↵break"}, Case{"carriage\rreturn", "carriage↵return"}}) {
-            const std::string before = "[Drive]\n3=Q\n[Folder]\n3=/old\n";
-            environment_->writeStore(before);
-            const std::filesystem::path folder = environment_->root() / c.name;
-            std::filesystem::create_directories(folder);
-            const CurrentFolder inFolder(folder);
-            AnsweredQuestions questions(windowing::AnswerYes);
-            StartsWithStore starts(3);
-            open();
-            browse("Command2");
-            clickButton(*form_, "Command2");
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        const std::string before = "[Drive]\n3=Q\n[Folder]\n3=/old\n";
+        fixture_->environment().writeStore(before);
+        const std::filesystem::path root = fixture_->environment().root();
+        const std::filesystem::path folder = root / name.toStdString();
+        std::filesystem::create_directories(folder);
+        const CurrentFolder inFolder(folder);
+        AnsweredQuestions questions(windowing::AnswerYes);
+        StartsWithStore starts(3);
+        open();
+        browse("Command2");
+        clickButton(*form(), "Command2");
 
-            QCOMPARE(label2().text(),
-                     QString::fromStdString(environment_->root().string() + "/" + c.shown));
-            QCOMPARE(questions.asked(),
-                     (QList<std::pair<QString, int>>{
-                         {QStringLiteral("フォルダ名に改行が含まれています。\r\nこのフォルダは仮想 "
-                                         "HDDドライブに設定できません。"),
-                          16}}));
-            QVERIFY(starts.starts().empty());
-            QCOMPARE(environment_->readStore(), before);
-            QVERIFY(!form_->isUnloaded());
-            delete form_.data();
-        }
+        QCOMPARE(label2().text(), QString::fromStdString(root.string() + "/") + shown);
+        QCOMPARE(questions.asked(),
+                 (QList<std::pair<QString, int>>{
+                     {QStringLiteral("フォルダ名に改行が含まれています。\r\nこのフォルダは仮想 "
+                                     "HDDドライブに設定できません。"),
+                      16}}));
+        QVERIFY(starts.starts().empty());
+        QCOMPARE(fixture_->environment().readStore(), before);
+        QVERIFY(!form()->isUnloaded());
+    }
+
+    void cancelAndTheCloseBoxStoreNothing_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Command3") << false;
+        QTest::newRow("close box") << true;
     }
 
     void cancelAndTheCloseBoxStoreNothing()
