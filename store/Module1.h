@@ -25,7 +25,8 @@ std::string GetIniValue(const std::string &section, const std::string &key);
 
 // Writes `value` under `key` in `section` of the slot store; an empty value keeps
 // the key with nothing behind the '='. Non-zero when written, 0 when the platform
-// refused (the file is then unchanged). Never throws.
+// refused, also when the store is anything but a regular file or missing (the
+// file is then unchanged). Never throws.
 std::int16_t SetIniValue(const std::string &section, const std::string &key,
                          const std::string &value);
 
