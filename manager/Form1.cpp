@@ -4,6 +4,7 @@
 #include "manager/Module1.h"
 #include "manager/ProgramIcon.h"
 #include "platform/windowing/Controls.h"
+#include "platform/windowing/FileNameText.h"
 #include "platform/windowing/MessageBox.h"
 #include "platform/windowing/Twips.h"
 #include "store/Module1.h"
@@ -37,15 +38,6 @@ QComboBox *makeLetterBox(QWidget *parent)
     combo->addItems(Letters);
     combo->setCurrentIndex(static_cast<int>(Letters.indexOf("Z")));
     return combo;
-}
-
-// The folder as the one-line label can show it: bytes that are not UTF-8 as
-// U+FFFD, a line break as a visible return mark.
-QString displayName(const std::string &folder)
-{
-    QString name = QString::fromStdString(folder);
-    name.replace(QChar(u'\r'), QChar(0x21B5)).replace(QChar(u'\n'), QChar(0x21B5));
-    return name;
 }
 
 } // namespace
@@ -96,7 +88,7 @@ void Form1::Command1_Click()
     // The label shows the name as text can show it; the folder goes on as its
     // bytes, which on Linux need not be UTF-8.
     folder_ = Module1::SelectedFolder;
-    Label2->setText(displayName(folder_));
+    Label2->setText(windowing::fileNameText(folder_));
 }
 
 void Form1::Command2_Click()

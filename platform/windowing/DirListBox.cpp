@@ -2,9 +2,9 @@
 
 #include "platform/PlatformError.h"
 #include "platform/drives/Drives.h"
+#include "platform/windowing/FileNameText.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QStyle>
 #include <algorithm>
@@ -35,8 +35,7 @@ std::vector<Subfolder> subfoldersOf(const std::string &folder)
         const std::string name = entry->path().filename().string();
         std::error_code typeError;
         if (!name.starts_with('.') && entry->is_directory(typeError))
-            subfolders.push_back(
-                {QFile::decodeName(QByteArray::fromStdString(name)), entry->path().string()});
+            subfolders.push_back({fileNameText(name), entry->path().string()});
         entry.increment(error);
     }
     if (error)
@@ -65,7 +64,7 @@ std::vector<std::filesystem::path> chainOf(const std::filesystem::path &folder)
 QString displayName(const std::filesystem::path &folder)
 {
     const std::string name = folder.has_filename() ? folder.filename().string() : folder.string();
-    return QFile::decodeName(QByteArray::fromStdString(name));
+    return fileNameText(name);
 }
 
 } // namespace

@@ -85,6 +85,24 @@ private slots:
         QCOMPARE(pathOf(list.currentItem()), home_.string());
     }
 
+    void namesThatAreNotTextShowOnOneLineAndOpenAsTheirBytes()
+    {
+        const std::filesystem::path latin1 = home_ / "caf\xE9";
+        const std::filesystem::path lineBreak = home_ / "line\nbreak";
+        std::filesystem::create_directories(latin1);
+        std::filesystem::create_directories(lineBreak);
+        CurrentFolder current(home_);
+        DirListBox list;
+
+        QListWidgetItem *latin1Entry = entryFor(list, latin1.string());
+        QListWidgetItem *lineBreakEntry = entryFor(list, lineBreak.string());
+        QVERIFY(latin1Entry && lineBreakEntry);
+        QVERIFY(latin1Entry->text().endsWith(QStringLiteral("caf\uFFFD")));
+        QVERIFY(lineBreakEntry->text().endsWith(QStringLiteral("line↵break")));
+        doubleClick(list, latin1Entry);
+        QCOMPARE(list.Path(), latin1.string());
+    }
+
     void aClickOnlyHighlightsAndADoubleClickOpens()
     {
         CurrentFolder current(home_);
