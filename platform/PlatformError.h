@@ -14,9 +14,9 @@ class Error : public std::runtime_error
 public:
     enum class Kind {
         Other,
-        ProgramNotFound,      // no program of that name or path
-        ProgramNotStartable,  // the program is there but cannot be started
-        FileNotReadable,      // a file the program reads is unreadable or no regular file
+        ProgramNotFound,     // no program of that name or path
+        ProgramNotStartable, // the program is there but cannot be started
+        FileNotReadable,     // a file or folder the program reads is unreadable, or no regular file
         DrivesFolderUnusable, // the drives folder cannot be made, checked or used
     };
 

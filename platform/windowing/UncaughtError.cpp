@@ -18,7 +18,7 @@ QString summaryOf(Kind kind)
     case Kind::ProgramNotStartable:
         return QStringLiteral("プログラムを起動できません。");
     case Kind::FileNotReadable:
-        return QStringLiteral("ファイルを読み込めません。");
+        return QStringLiteral("ファイルまたはフォルダを読み込めません。");
     case Kind::DrivesFolderUnusable:
         return QStringLiteral("仮想ドライブのフォルダを使用できません。");
     case Kind::Other:

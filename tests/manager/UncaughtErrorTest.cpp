@@ -44,7 +44,7 @@ private slots:
         QTest::newRow("program not startable")
             << "not startable" << QStringLiteral("プログラムを起動できません。");
         QTest::newRow("file not readable")
-            << "not readable" << QStringLiteral("ファイルを読み込めません。");
+            << "not readable" << QStringLiteral("ファイルまたはフォルダを読み込めません。");
         QTest::newRow("drives folder unusable")
             << "drives folder" << QStringLiteral("仮想ドライブのフォルダを使用できません。");
         QTest::newRow("any other error") << "other" << QStringLiteral("エラーが発生しました。");
