@@ -87,8 +87,8 @@ install:
 bench:
 	@tools/install-packages test
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target store_bench restorer_bench spawn_floor \
-	    spawn_helper window_bench floor_window sorvboot sorvane command subst
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target store_bench restorer_bench restore_floor restore_limit \
+	    peak_launcher window_bench floor_window sorvboot sorvane command subst
 	bench/run $(BENCH_BUILD)
 
 clean:

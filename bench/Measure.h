@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-// Whole-process measurements, taken from outside the measured program.
+// Whole-process measurements, taken from outside the measured program. The
+// observer keeps to one CPU of its own and only ever blocks (wait4, poll, read):
+// the measured programs run on the other CPUs without it taking turns beside them.
 namespace bench {
 
 struct Run
@@ -16,16 +18,25 @@ struct Run
 // Seconds on the monotonic clock.
 double now();
 
-// Starts `argv` with standard input and output on /dev/null. Returns its pid;
-// throws std::runtime_error when it cannot be started.
+// Keeps this process to the last CPU it may run on and leaves the others to the
+// programs that start() starts; makes it the reaper of their orphans, so that
+// settle() can wait for everything a measured program left running. Throws
+// std::runtime_error when there is only one CPU.
+void becomeObserver();
+
+// Starts `argv` on the measured CPUs with standard input and output on
+// /dev/null. Returns its pid; throws std::runtime_error when it cannot be started.
 int start(const std::vector<std::string> &argv);
 
 // Waits for `pid` and returns what wait4 reports; `startedAt` is now() taken
 // just before start().
 Run reap(int pid, double startedAt);
 
-// Starts `argv`, waits for it, and measures it.
+// Starts `argv`, waits for it, and measures it. Throws when it fails.
 Run runToExit(const std::vector<std::string> &argv);
+
+// Waits until every process that a measured program left behind has ended.
+void settle();
 
 // The peak resident memory of `argv` run to its end, in KiB. Linux carries a
 // process's peak across exec from the process it was spawned from, so a program
@@ -35,8 +46,11 @@ long peakMemory(const std::vector<std::string> &argv);
 
 double median(std::vector<double> values);
 
-// One line of the report that bench/run reads: a name, the floor's median, the
-// product's median and the unit, separated by tabs.
-void report(const std::string &name, double floor, double product, const std::string &unit);
+// One line of the report that bench/run reads, from one figure per round of the
+// floor and of the product (paired by index, A B A B ... in one run): the name,
+// both medians, the median of the rounds' ratios product / floor, that ratio's
+// first and third quartile, and the unit, separated by tabs.
+void report(const std::string &name, const std::vector<double> &floor,
+            const std::vector<double> &product, const std::string &unit);
 
 } // namespace bench

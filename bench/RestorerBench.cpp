@@ -1,16 +1,22 @@
-// sorvboot on a store of ten set slots beside the spawn floor, whole processes
-// measured from outside. Usage: restorer_bench SORVBOOT SPAWN_FLOOR SPAWN_HELPER
-// [ROUNDS]. Each round runs every measurement once, in the same order, so that
-// a product's figure and its floor's share the same moment of the machine.
+// sorvboot on a store of ten set slots beside its floors, whole processes seen
+// from outside. Usage: restorer_bench SORVBOOT RESTORE_FLOOR RESTORE_LIMIT [ROUNDS].
+// Each round runs the two-level floor, the product and the single-process limit
+// once each, so that the ratios of a round share one moment of the machine.
+// A run is timed to its exit (its pidfd becomes readable) and to its tenth link
+// (inotify on the drives folder): the observer only ever blocks in poll.
 #include "bench/Measure.h"
 #include "bench/StoreFiles.h"
 
-#include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <poll.h>
 #include <stdexcept>
-#include <thread>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -19,25 +25,11 @@ namespace {
 
 constexpr int SlotCount = 10;
 
-int linkCount(const fs::path &drives)
+struct Times
 {
-    int count = 0;
-    for (const auto &entry : fs::directory_iterator(drives))
-        count += entry.is_symlink() ? 1 : 0;
-    return count;
-}
-
-// Polls the drives folder until it holds ten links; returns now() then. Polling
-// rather than inotify: the links may be made by rename, and a stat of a small
-// folder costs microseconds against milliseconds measured.
-double waitForLinks(const fs::path &drives, double startedAt)
-{
-    while (linkCount(drives) < SlotCount) {
-        if (bench::now() - startedAt > 10)
-            throw std::runtime_error("the ten links did not appear within 10 s");
-    }
-    return bench::now();
-}
+    double exit = 0;
+    double links = 0;
+};
 
 void clearLinks(const fs::path &drives)
 {
@@ -45,23 +37,78 @@ void clearLinks(const fs::path &drives)
         fs::remove(entry.path());
 }
 
-// Lets the commands that a finished floor left running end before the next run.
-void settle()
+// Counts the names created in the watched folder from `buffer`.
+int createdNames(const char *buffer, ssize_t size)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    int count = 0;
+    for (const char *at = buffer; at < buffer + size;) {
+        const auto *event = reinterpret_cast<const inotify_event *>(at);
+        count += (event->mask & IN_CREATE) ? 1 : 0;
+        at += sizeof(inotify_event) + event->len;
+    }
+    return count;
 }
+
+// Runs `argv` once on an empty drives folder: the seconds to its exit and to
+// the tenth link in `drives`, then waits until all it started has ended.
+Times observe(const std::vector<std::string> &argv, const fs::path &drives)
+{
+    clearLinks(drives);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, drives.c_str(), IN_CREATE) < 0)
+        throw std::runtime_error(std::string("cannot watch the drives: ") + std::strerror(errno));
+    const double startedAt = bench::now();
+    const int pid = bench::start(argv);
+    // Debian 12's <sys/pidfd.h> declares pidfd_open without C linkage.
+    const int exited = int(syscall(SYS_pidfd_open, pid, 0));
+    Times times;
+    int links = 0;
+    while (times.exit == 0 || links < SlotCount) {
+        pollfd fds[] = {{watch, POLLIN, 0}, {exited, POLLIN, 0}};
+        if (poll(fds, 2, 10000) <= 0)
+            throw std::runtime_error(argv[0] + ": no ten links within 10 s");
+        const double at = bench::now();
+        if (fds[0].revents & POLLIN) {
+            alignas(inotify_event) char buffer[4096];
+            links += createdNames(buffer, read(watch, buffer, sizeof buffer));
+            if (links >= SlotCount && times.links == 0)
+                times.links = at - startedAt;
+        }
+        if ((fds[1].revents & POLLIN) && times.exit == 0) {
+            times.exit = at - startedAt;
+            fds[1].fd = -1;
+            close(exited);
+        }
+    }
+    close(watch);
+    const bench::Run run = bench::reap(pid, startedAt);
+    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0)
+        throw std::runtime_error(argv[0] + " failed");
+    bench::settle();
+    return times;
+}
+
+struct Series
+{
+    std::vector<double> exit, links;
+    void add(const Times &times)
+    {
+        exit.push_back(times.exit * 1e3);
+        links.push_back(times.links * 1e3);
+    }
+};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 4) {
-        std::cerr << "usage: restorer_bench SORVBOOT SPAWN_FLOOR SPAWN_HELPER [ROUNDS]\n";
+        std::cerr << "usage: restorer_bench SORVBOOT RESTORE_FLOOR RESTORE_LIMIT [ROUNDS]\n";
         return 2;
     }
     const std::string sorvboot = argv[1];
     const std::string floor = argv[2];
-    const std::string helper = argv[3];
+    const std::string limit = argv[3];
     const int rounds = argc > 4 ? std::atoi(argv[4]) : 21;
 
     char pattern[] = "/tmp/sorvane-restorer-bench.XXXXXX";
@@ -69,43 +116,35 @@ int main(int argc, char **argv)
         return 1;
     const fs::path root = pattern;
     const fs::path drives = root / "drives";
+    const fs::path windir = root / "windows";
     fs::create_directories(drives);
     fs::permissions(drives, fs::perms::owner_all);
     for (int slot = 0; slot < SlotCount; ++slot)
         fs::create_directories(root / ("folder" + std::to_string(slot)));
-    bench::writeStore(root / "windows", bench::tenSlotStore(root));
-    ::setenv("SORVANE_WINDIR", (root / "windows").c_str(), 1);
+    bench::writeStore(windir, bench::tenSlotStore(root));
+    ::setenv("SORVANE_WINDIR", windir.c_str(), 1);
     ::setenv("SORVANE_DRIVES", drives.c_str(), 1);
     // The places that every mapping publishes go to the scratch folder too.
     ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
+    const std::string store = (windir / "SORVTAB.ini").string();
 
-    std::vector<double> floorWall, productWall, floorPeak, productPeak, reapedWall, linksWall;
+    Series floors, products, limits;
+    std::vector<double> limitPeak, productPeak;
     try {
+        bench::becomeObserver();
         for (int round = 0; round < rounds; ++round) {
-            const bench::Run bare = bench::runToExit({floor, helper});
-            floorWall.push_back(bare.seconds);
-            floorPeak.push_back(double(bench::peakMemory({floor, helper})));
-            settle();
-
+            floors.add(observe({floor, drives.string(), root.string()}, drives));
+            products.add(observe({sorvboot}, drives));
+            limits.add(observe({limit, store, drives.string(), root.string()}, drives));
             clearLinks(drives);
-            const bench::Run restore = bench::runToExit({sorvboot});
-            productWall.push_back(restore.seconds);
-            waitForLinks(drives, bench::now());
+            limitPeak.push_back(
+                double(bench::peakMemory({limit, store, drives.string(), root.string(), "--twenty"})));
             clearLinks(drives);
             productPeak.push_back(double(bench::peakMemory({sorvboot})));
-            waitForLinks(drives, bench::now());
-
-            reapedWall.push_back(bench::runToExit({floor, helper, "--reap"}).seconds);
-
-            clearLinks(drives);
-            const double startedAt = bench::now();
-            const int pid = bench::start({sorvboot});
-            linksWall.push_back(waitForLinks(drives, startedAt) - startedAt);
-            bench::reap(pid, startedAt);
-            settle();
+            bench::settle();
         }
     } catch (const std::exception &error) {
         std::cerr << "restorer_bench: " << error.what() << '\n';
@@ -113,9 +152,11 @@ int main(int argc, char **argv)
         return 1;
     }
     fs::remove_all(root);
-    using bench::median;
-    bench::report("restorer wall time", median(floorWall) * 1e3, median(productWall) * 1e3, "ms");
-    bench::report("restorer peak memory", median(floorPeak), median(productPeak), "KiB");
-    bench::report("restorer ten links", median(reapedWall) * 1e3, median(linksWall) * 1e3, "ms");
+    bench::report("restorer to exit, two-level floor", floors.exit, products.exit, "ms");
+    bench::report("restorer to ten links, two-level floor", floors.links, products.links, "ms");
+    bench::report("restorer to exit, single-process limit", limits.exit, products.exit, "ms");
+    bench::report("restorer to ten links, single-process limit", limits.links, products.links,
+                  "ms");
+    bench::report("restorer peak memory, static C reader", limitPeak, productPeak, "KiB");
     return 0;
 }
