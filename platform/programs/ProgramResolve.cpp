@@ -46,13 +46,28 @@ ResolvedProgram withArguments(std::filesystem::path program, const std::vector<s
     return resolved;
 }
 
-std::filesystem::path standIn(std::string_view name)
+std::filesystem::path checkedStandIn(std::string_view name)
 {
     std::filesystem::path path = standInPath(name);
     if (!isExecutableFile(path))
         throw Error("the command \"" + std::string(name) + "\" is not installed at " +
                         path.string(),
                     Error::Kind::ProgramNotFound);
+    return path;
+}
+
+// The stand-ins sit beside the running program, which does not move while it
+// runs: each is looked up once per process (a restore starts ten commands).
+// A failed look-up is not kept, so it is tried again on the next start.
+const std::filesystem::path &commandStandIn()
+{
+    static const std::filesystem::path path = checkedStandIn("command");
+    return path;
+}
+
+const std::filesystem::path &substStandIn()
+{
+    static const std::filesystem::path path = checkedStandIn("subst");
     return path;
 }
 
@@ -66,9 +81,9 @@ ResolvedProgram resolveProgram(const std::vector<std::string> &words)
         throw Error("the command line names no program", Error::Kind::ProgramNotFound);
     const std::string word = lowerAscii(words.front());
     if (word == CommandInterpreterWord)
-        return withArguments(standIn("command"), words);
+        return withArguments(commandStandIn(), words);
     if (word == SubstWord || word == SubstFileWord)
-        return withArguments(standIn("subst"), words);
+        return withArguments(substStandIn(), words);
     if (word == ExplorerWord) {
         const std::filesystem::path opener = searchPath(FileManagerOpener);
         return {opener, {opener.string(), drivesFolder().string()}, true};

@@ -5,13 +5,19 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char **environ;
 
@@ -96,17 +102,89 @@ private:
     bool attributesReady_ = false;
 };
 
-// Waits for `pid` on a thread of its own, so that the program is reaped the
-// moment it ends and never lingers as a zombie, while the caller goes on at once.
-// Only this one child is waited for: children that other code starts and waits
-// for are left alone, and no signal disposition of the process changes.
+// Reaps every program this process starts, all on one thread: it waits on the
+// programs' pidfds and reaps each the moment it ends, so that none lingers as a
+// zombie while the caller goes on at once. Only these children are waited for:
+// children that other code starts and waits for are left alone, and no signal
+// disposition of the process changes.
+class Reaper
+{
+public:
+    // Made on the first start and never destroyed: its thread runs until the
+    // process ends. Throws std::system_error when it cannot be made.
+    static Reaper &instance()
+    {
+        static Reaper *const reaper = new Reaper;
+        return *reaper;
+    }
+
+    // Throws std::system_error when `pid` cannot be watched.
+    void watch(pid_t pid)
+    {
+        const int fd = int(syscall(SYS_pidfd_open, pid, 0));
+        if (fd < 0)
+            throw std::system_error(errno, std::generic_category(), "pidfd_open");
+        {
+            const std::lock_guard lock(mutex_);
+            added_.push_back({fd, pid});
+        }
+        const std::uint64_t one = 1;
+        while (write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+    }
+
+private:
+    struct Child
+    {
+        int fd;
+        pid_t pid;
+    };
+
+    Reaper() : wake_(eventfd(0, EFD_CLOEXEC))
+    {
+        if (wake_ < 0)
+            throw std::system_error(errno, std::generic_category(), "eventfd");
+        std::thread([this] { run(); }).detach();
+    }
+
+    [[noreturn]] void run()
+    {
+        std::vector<Child> children;
+        std::vector<pollfd> fds;
+        for (;;) {
+            fds.assign(1, {wake_, POLLIN, 0});
+            for (const Child &child : children)
+                fds.push_back({child.fd, POLLIN, 0});
+            if (poll(fds.data(), fds.size(), -1) < 0)
+                continue;
+            for (std::size_t i = children.size(); i > 0; --i) {
+                if (fds[i].revents == 0)
+                    continue;
+                while (waitpid(children[i - 1].pid, nullptr, 0) < 0 && errno == EINTR) {
+                }
+                close(children[i - 1].fd);
+                children.erase(children.begin() + std::ptrdiff_t(i - 1));
+            }
+            if (fds[0].revents != 0) {
+                std::uint64_t count = 0;
+                while (read(wake_, &count, sizeof count) < 0 && errno == EINTR) {
+                }
+                const std::lock_guard lock(mutex_);
+                children.insert(children.end(), added_.begin(), added_.end());
+                added_.clear();
+            }
+        }
+    }
+
+    const int wake_;
+    std::mutex mutex_;
+    std::vector<Child> added_;
+};
+
 void reapWhenEnded(pid_t pid)
 {
     try {
-        std::thread([pid] {
-            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
+        Reaper::instance().watch(pid);
     } catch (const std::system_error &error) {
         // The program runs all the same; only its exit status stays unclaimed
         // until this process ends.

@@ -8,9 +8,9 @@ namespace platform {
 // Starts `program` in a session of its own with default signal handling and an
 // empty signal mask, never through a shell, and returns without waiting. Hidden
 // puts all three standard streams on /dev/null; Normal only standard input. The
-// program is reaped by a thread of its own as soon as it ends, so it never stays
-// a zombie of the caller. Throws platform::Error with the
-// system's reason when it cannot be started.
+// program is reaped as soon as it ends by the one thread that reaps every program
+// started here, so it never stays a zombie of the caller. Throws platform::Error
+// with the system's reason when it cannot be started.
 void spawnDetached(const ResolvedProgram &program, WindowStyle style);
 
 } // namespace platform
