@@ -2,10 +2,14 @@
 // command arrives already split into words; it is resolved as startProgram
 // resolves a line and replaces this process. Nothing is interpreted: no pipes,
 // redirections, '&', variables or built-ins, every character is literal.
+// Sorvane's own SUBST is run in this process instead: the same program code,
+// without a second program start for every mapping.
 
 #include "platform/PlatformError.h"
 #include "platform/SystemLog.h"
+#include "platform/drives/SubstProgram.h"
 #include "platform/programs/ProgramResolve.h"
+#include "platform/programs/StandIns.h"
 
 #include <cerrno>
 #include <cstring>
@@ -41,6 +45,9 @@ int main(int argc, char **argv)
     }
     try {
         const platform::ResolvedProgram program = platform::resolveProgram(words);
+        if (program.program == platform::standInPath("subst"))
+            return platform::runSubstProgram(
+                std::vector<std::string>(program.arguments.begin() + 1, program.arguments.end()));
         std::vector<char *> programArguments;
         std::vector<std::string> storage = program.arguments;
         for (std::string &argument : storage)
