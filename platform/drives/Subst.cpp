@@ -8,7 +8,6 @@
 #include "platform/places/Places.h"
 
 #include <cerrno>
-#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,13 +112,11 @@ void unmapDrive(const std::filesystem::path &drives, char letter, const std::str
         throw Error(systemFailure("cannot remove", link));
 }
 
-void runSubst(const SubstRequest &request, const std::filesystem::path &drives, std::ostream &out)
+std::vector<std::string> runSubst(const SubstRequest &request, const std::filesystem::path &drives)
 {
     switch (request.action) {
     case SubstRequest::Action::List:
-        for (const std::string &line : listMappings(drives))
-            out << line << '\n';
-        break;
+        return listMappings(drives);
     case SubstRequest::Action::Map:
         mapDrive(drives, request.letter, request.folder);
         break;
@@ -127,8 +124,8 @@ void runSubst(const SubstRequest &request, const std::filesystem::path &drives, 
         unmapDrive(drives, request.letter, request.drive);
         break;
     }
-    if (request.action != SubstRequest::Action::List)
-        publishPlaces(drives);
+    publishPlaces(drives);
+    return {};
 }
 
 } // namespace platform

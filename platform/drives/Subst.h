@@ -3,7 +3,6 @@
 #include "platform/DriveLinks.h"
 
 #include <filesystem>
-#include <iosfwd>
 #include <string>
 #include <variant>
 #include <vector>
@@ -45,9 +44,10 @@ void mapDrive(const std::filesystem::path &drives, char letter, const std::strin
 // of that name is left alone.
 void unmapDrive(const std::filesystem::path &drives, char letter, const std::string &drive);
 
-// Carries out a parsed request on `drives`, writing a listing to `out`; after a
-// map or an unmap, publishes the mappings as places (publishPlaces). Throws
-// platform::Error as the operations above do.
-void runSubst(const SubstRequest &request, const std::filesystem::path &drives, std::ostream &out);
+// Carries out a parsed request on `drives`; returns the lines of the listing
+// for List, none for the other actions; after a map or an unmap, publishes the
+// mappings as places (publishPlaces). Throws platform::Error as the operations
+// above do.
+std::vector<std::string> runSubst(const SubstRequest &request, const std::filesystem::path &drives);
 
 } // namespace platform

@@ -6,7 +6,7 @@
 #include "platform/drives/DrivesFolder.h"
 #include "platform/drives/Subst.h"
 
-#include <iostream>
+#include <cstdio>
 #include <variant>
 
 namespace platform {
@@ -15,6 +15,18 @@ namespace {
 
 const char *const ProgramName = "subst";
 const int Failure = 1;
+
+// stdio, not iostreams: a standard stream object would build the C++ locale at
+// every start of a program that runs ten times at each login.
+bool printLines(const std::vector<std::string> &lines)
+{
+    for (const std::string &line : lines) {
+        if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
+            std::fputc('\n', stdout) == EOF)
+            return false;
+    }
+    return std::fflush(stdout) == 0;
+}
 
 } // namespace
 
@@ -29,13 +41,12 @@ int runSubstProgram(const std::vector<std::string> &arguments)
         return Failure;
     }
     try {
-        runSubst(std::get<SubstRequest>(parsed), ensureDrivesFolder(), std::cout);
+        return printLines(runSubst(std::get<SubstRequest>(parsed), ensureDrivesFolder())) ? 0
+                                                                                          : Failure;
     } catch (const Error &error) {
         reportFailure(ProgramName, error.what());
         return Failure;
     }
-    std::cout.flush();
-    return std::cout ? 0 : Failure;
 }
 
 } // namespace platform
