@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -90,12 +91,14 @@ void becomeObserver()
     observing = true;
 }
 
-int start(const std::vector<std::string> &argv)
+int start(const std::vector<std::string> &argv, int passedFd)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (passedFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, passedFd, 3);
     try {
         const pid_t pid = spawnMeasured(argv, &actions);
         posix_spawn_file_actions_destroy(&actions);
@@ -104,6 +107,15 @@ int start(const std::vector<std::string> &argv)
         posix_spawn_file_actions_destroy(&actions);
         throw;
     }
+}
+
+int exitWatch(int pid)
+{
+    // Debian 12's <sys/pidfd.h> declares pidfd_open without C linkage.
+    const int fd = int(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0)
+        fail("cannot watch process " + std::to_string(pid));
+    return fd;
 }
 
 Run reap(int pid, double startedAt)

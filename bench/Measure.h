@@ -25,8 +25,13 @@ double now();
 void becomeObserver();
 
 // Starts `argv` on the measured CPUs with standard input and output on
-// /dev/null. Returns its pid; throws std::runtime_error when it cannot be started.
-int start(const std::vector<std::string> &argv);
+// /dev/null and, when `passedFd` is not -1, that descriptor as its descriptor 3.
+// Returns its pid; throws std::runtime_error when it cannot be started.
+int start(const std::vector<std::string> &argv, int passedFd = -1);
+
+// A descriptor that becomes readable when process `pid` ends (its pidfd).
+// Throws std::runtime_error when there is none.
+int exitWatch(int pid);
 
 // Waits for `pid` and returns what wait4 reports; `startedAt` is now() taken
 // just before start().

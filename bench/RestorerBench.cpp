@@ -16,7 +16,6 @@
 #include <stdexcept>
 #include <sys/inotify.h>
 #include <sys/wait.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -59,8 +58,7 @@ Times observe(const std::vector<std::string> &argv, const fs::path &drives)
         throw std::runtime_error(std::string("cannot watch the drives: ") + std::strerror(errno));
     const double startedAt = bench::now();
     const int pid = bench::start(argv);
-    // Debian 12's <sys/pidfd.h> declares pidfd_open without C linkage.
-    const int exited = int(syscall(SYS_pidfd_open, pid, 0));
+    const int exited = bench::exitWatch(pid);
     Times times;
     int links = 0;
     while (times.exit == 0 || links < SlotCount) {

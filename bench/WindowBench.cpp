@@ -1,111 +1,155 @@
-// The manager to its first paint beside the floor window, seen from outside.
-// Usage: window_bench offscreen|xcb SORVANE FLOOR_WINDOW [ROUNDS].
-//   offscreen: no window system to watch, so the signal is the one thing an
-//   outside observer can see: the main thread going to sleep in poll(2) with a
-//   timeout of a second or more (/proc/PID/syscall). Qt only blocks so once the
-//   posted show, layout and paint events are done: the first paint is behind it.
-//   xcb (DISPLAY set, e.g. Xvfb): the MapNotify of a new top-level window, seen
-//   by an X client selecting SubstructureNotify on the root window.
-// The product is killed at the signal; the floor ends at its first paint by
-// itself, and its time is that of the signal or of its end, whichever comes
-// first. Peak memory is ru_maxrss from wait4 either way.
+// The manager to its first pixels beside the floor window, seen from outside.
+// Usage: window_bench offscreen|xcb SORVANE FLOOR_WINDOW FIRST_FLUSH_LIBRARY [ROUNDS].
+// Each round runs the floor window, the manager over a store of ten set slots
+// and the manager over a hand-edited store of 10 MB holding the same slots,
+// then times the twenty reads the manager makes at their floor, in this process.
+// The first pixels:
+//   xcb (DISPLAY set, e.g. Xvfb): the first DAMAGE the X server reports on
+//   the root window, which covers every window drawn on the screen;
+//   offscreen: no screen to watch, so both programs are given the same
+//   preloaded library, which writes a byte to a pipe when the first frame has
+//   been flushed to the window system.
+// The observer only blocks in poll on that signal and on the program's pidfd.
+// Each program is killed at its first pixels; its peak memory is ru_maxrss.
+#include "bench/Floors.h"
 #include "bench/Measure.h"
+#include "bench/StoreFiles.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
+#include <poll.h>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
-bool exited(int pid)
-{
-    siginfo_t info{};
-    return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
-}
+constexpr std::size_t BigStore = 10 << 20;
 
-// True when the process sleeps in poll with a timeout of at least a second, or none.
-bool idleInPoll(int pid)
+// What tells the observer of the first pixels, and how to wait for it.
+class FirstPixels
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-    std::string number, fds, count, timeout;
-    if (!(in >> number >> fds >> count >> timeout) || number != "7")
-        return false;
-    const long long value = std::stoll(timeout, nullptr, 16);
-    return value < 0 || value >= 1000;
-}
-
-// Seconds from the start to the signal or the end, and the process's peak memory.
-bench::Run observeOffscreen(const std::string &program)
-{
-    const double startedAt = bench::now();
-    const int pid = bench::start({program});
-    double seenAt = 0;
-    while (seenAt == 0) {
-        if (exited(pid) || idleInPoll(pid))
-            seenAt = bench::now();
+public:
+    explicit FirstPixels(Display *display) : display_(display)
+    {
+        if (!display_)
+            return;
+        int error = 0;
+        if (!XDamageQueryExtension(display_, &damageEvent_, &error))
+            throw std::runtime_error("the X server has no DAMAGE extension");
+        damage_ = XDamageCreate(display_, DefaultRootWindow(display_), XDamageReportNonEmpty);
     }
-    kill(pid, SIGKILL);
-    bench::Run run = bench::reap(pid, startedAt);
-    run.seconds = seenAt - startedAt;
-    return run;
-}
 
-bench::Run observeX(Display *display, const std::string &program)
-{
-    const Window root = DefaultRootWindow(display);
-    XSelectInput(display, root, SubstructureNotifyMask);
-    XSync(display, True);
-    const double startedAt = bench::now();
-    const int pid = bench::start({program});
-    double seenAt = 0;
-    const int fd = ConnectionNumber(display);
-    while (seenAt == 0) {
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == MapNotify && !event.xmap.override_redirect &&
-                event.xmap.event == root)
+    // Seconds from just before the start of `argv` to its first pixels, and
+    // its peak memory; the program is killed then.
+    bench::Run observe(const std::vector<std::string> &argv)
+    {
+        int pipe[2] = {-1, -1};
+        if (!display_ && ::pipe2(pipe, O_CLOEXEC) != 0)
+            throw std::runtime_error("cannot make a pipe");
+        if (display_)
+            quieten();
+        const double startedAt = bench::now();
+        const int pid = bench::start(argv, pipe[1]);
+        const int exited = bench::exitWatch(pid);
+        if (pipe[1] >= 0)
+            ::close(pipe[1]);
+        const int signal = display_ ? ConnectionNumber(display_) : pipe[0];
+        double seenAt = 0;
+        while (seenAt == 0) {
+            if (display_ && damaged()) {
+                seenAt = bench::now();
+                break;
+            }
+            pollfd fds[] = {{signal, POLLIN, 0}, {exited, POLLIN, 0}};
+            if (poll(fds, 2, 10000) <= 0 || (fds[1].revents & POLLIN))
+                throw std::runtime_error(argv[0] + " ended or drew nothing within 10 s");
+            if (!display_ && (fds[0].revents & POLLIN))
                 seenAt = bench::now();
         }
-        if (seenAt == 0 && exited(pid))
-            seenAt = bench::now();
-        if (seenAt == 0) {
-            fd_set fds;
-            FD_ZERO(&fds);
-            FD_SET(fd, &fds);
-            timeval tick{0, 200};
-            select(fd + 1, &fds, nullptr, nullptr, &tick);
-        }
+        kill(pid, SIGKILL);
+        bench::Run run = bench::reap(pid, startedAt);
+        run.seconds = seenAt - startedAt;
+        ::close(exited);
+        if (pipe[0] >= 0)
+            ::close(pipe[0]);
+        bench::settle();
+        return run;
     }
-    kill(pid, SIGKILL);
-    bench::Run run = bench::reap(pid, startedAt);
-    run.seconds = seenAt - startedAt;
-    XSelectInput(display, root, NoEventMask);
-    XSync(display, True);
-    return run;
+
+private:
+    // True when a DAMAGE event has arrived; takes every event that has.
+    bool damaged()
+    {
+        bool seen = false;
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            seen = seen || event.type == damageEvent_ + XDamageNotify;
+        }
+        return seen;
+    }
+
+    // The killed window of the last run leaves the root window to be redrawn:
+    // that damage is let pass and cleared before the next start.
+    void quieten()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        XDamageSubtract(display_, damage_, None, None);
+        XSync(display_, False);
+        damaged();
+    }
+
+    Display *display_;
+    int damageEvent_ = 0;
+    Damage damage_ = 0;
+};
+
+// Seconds that the manager's twenty reads of the store take at their floor:
+// "Drive" then "Folder" for slots 0 to 9, each scanned on its own.
+double twentyReadFloors(const fs::path &store)
+{
+    const double startedAt = bench::now();
+    for (int slot = 0; slot < 10; ++slot) {
+        const std::string key = std::to_string(slot);
+        bench::scanForKey(store, "Drive", key);
+        bench::scanForKey(store, "Folder", key);
+    }
+    return bench::now() - startedAt;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 4) {
-        std::cerr << "usage: window_bench offscreen|xcb SORVANE FLOOR_WINDOW [ROUNDS]\n";
+    if (argc < 5) {
+        std::cerr << "usage: window_bench offscreen|xcb SORVANE FLOOR_WINDOW "
+                     "FIRST_FLUSH_LIBRARY [ROUNDS]\n";
         return 2;
     }
     const std::string mode = argv[1];
-    const int rounds = argc > 4 ? std::atoi(argv[4]) : 21;
+    const std::string sorvane = argv[2];
+    const std::string floor = argv[3];
+    const int rounds = argc > 5 ? std::atoi(argv[5]) : 21;
     char pattern[] = "/tmp/sorvane-window-bench.XXXXXX";
     if (!::mkdtemp(pattern))
         return 1;
-    // An empty Windows directory: the list shows ten unset slots, as the floor does.
-    ::setenv("SORVANE_WINDIR", pattern, 1);
+    const fs::path root = pattern;
+    for (int slot = 0; slot < 10; ++slot)
+        fs::create_directories(root / ("folder" + std::to_string(slot)));
+    bench::writeStore(root / "ten", bench::tenSlotStore(root));
+    bench::writeStore(root / "big", bench::handEditedStore(BigStore, root));
+    ::setenv("LD_PRELOAD", argv[4], 1);
+    ::setenv("SORVANE_BENCH_FLUSH_FD", "3", 1);
     Display *display = nullptr;
     if (mode == "offscreen") {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -117,26 +161,33 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    std::vector<double> floorTime, productTime, floorPeak, productPeak;
+    std::vector<double> floorTime, tenTime, bigTime, floorPeak, tenPeak, growth, readFloors;
     try {
+        bench::becomeObserver();
+        FirstPixels pixels(display);
         for (int round = 0; round < rounds; ++round) {
-            const bench::Run bare =
-                display ? observeX(display, argv[3]) : observeOffscreen(argv[3]);
-            floorTime.push_back(bare.seconds);
+            const bench::Run bare = pixels.observe({floor, root.string()});
+            ::setenv("SORVANE_WINDIR", (root / "ten").c_str(), 1);
+            const bench::Run ten = pixels.observe({sorvane});
+            ::setenv("SORVANE_WINDIR", (root / "big").c_str(), 1);
+            const bench::Run big = pixels.observe({sorvane});
+            floorTime.push_back(bare.seconds * 1e3);
+            tenTime.push_back(ten.seconds * 1e3);
+            bigTime.push_back(big.seconds * 1e3);
             floorPeak.push_back(double(bare.peakKiB));
-            const bench::Run product =
-                display ? observeX(display, argv[2]) : observeOffscreen(argv[2]);
-            productTime.push_back(product.seconds);
-            productPeak.push_back(double(product.peakKiB));
+            tenPeak.push_back(double(ten.peakKiB));
+            growth.push_back((big.seconds - ten.seconds) * 1e3);
+            readFloors.push_back(twentyReadFloors(root / "big" / "SORVTAB.ini") * 1e3);
         }
     } catch (const std::exception &error) {
         std::cerr << "window_bench: " << error.what() << '\n';
+        fs::remove_all(root);
         return 1;
     }
-    ::rmdir(pattern);
-    using bench::median;
-    bench::report("manager to first paint, " + mode, median(floorTime) * 1e3,
-                  median(productTime) * 1e3, "ms");
-    bench::report("manager peak memory, " + mode, median(floorPeak), median(productPeak), "KiB");
+    fs::remove_all(root);
+    bench::report("manager to first pixels, " + mode, floorTime, tenTime, "ms");
+    bench::report("manager peak memory, " + mode, floorPeak, tenPeak, "KiB");
+    bench::report("manager start grown by a 10 MB store (twenty reads), " + mode, readFloors,
+                  growth, "ms");
     return 0;
 }
