@@ -58,7 +58,8 @@ protected:
             painter.drawText(twips(4560, 480 + 840 * i, 1215, 495),
                              Qt::AlignCenter | Qt::TextShowMnemonic, captions[i]);
         painter.setFont(gothic());
-        painter.drawText(twips(240, 120, 3015, 255), flags, QStringLiteral("現在の仮想HDD設定状況"));
+        painter.drawText(twips(240, 120, 3015, 255), flags,
+                         QStringLiteral("現在の仮想HDD設定状況"));
         const QRect list = twips(240, 360, 4095, 2400);
         painter.fillRect(list, palette().base());
         const int rowHeight = painter.fontMetrics().height();

@@ -138,8 +138,8 @@ int main(int argc, char **argv)
             products.add(observe({sorvboot}, drives));
             limits.add(observe({limit, store, drives.string(), root.string()}, drives));
             clearLinks(drives);
-            limitPeak.push_back(
-                double(bench::peakMemory({limit, store, drives.string(), root.string(), "--twenty"})));
+            limitPeak.push_back(double(
+                bench::peakMemory({limit, store, drives.string(), root.string(), "--twenty"})));
             clearLinks(drives);
             productPeak.push_back(double(bench::peakMemory({sorvboot})));
             bench::settle();

@@ -19,8 +19,8 @@
 #include <X11/extensions/Xdamage.h>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
 #include <poll.h>

@@ -156,3 +156,46 @@ TEST_F(SubstProcess, RefusesAnUnsafeDrivesFolder)
     EXPECT_FALSE(fs::exists(user / "drives"));
     fs::remove_all(user);
 }
+
+// The command interpreter runs Sorvane's own SUBST in its own process: what it
+// does, prints and answers must be what the SUBST program does on its own.
+TEST_F(SubstProcess, CommandRunsSubstJustAsSubstDoes)
+{
+    testing_support::writeFile(root() / "file.txt", "");
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"map", {"z:", folder().string()}},
+        {"list", {}},
+        {"unmap", {"Y:", "/D"}},
+        {"bad drive", {"ZZ", folder().string()}},
+        {"drive alone", {"Z:"}},
+        {"already mapped", {"y:", folder().string()}},
+        {"missing folder", {"Z:", (root() / "missing").string()}},
+        {"file, not folder", {"Z:", (root() / "file.txt").string()}},
+        {"unmap an unmapped drive", {"X:", "/D"}},
+    };
+    const auto startAgain = [this] {
+        fs::remove_all(drives());
+        fs::create_directories(drives());
+        fs::create_symlink(folder(), drives() / "Y:");
+    };
+    for (const Case &c : cases) {
+        startAgain();
+        const Finished alone = subst(c.arguments);
+        const auto afterAlone = tree(root());
+        for (const char *word : {"SUBST", "subst.exe"}) {
+            startAgain();
+            std::vector<std::string> line = {"/c", word};
+            line.insert(line.end(), c.arguments.begin(), c.arguments.end());
+            const Finished started = runProgram(platform::standInPath("command"), line, scratch());
+            EXPECT_EQ(started.status, alone.status) << c.name << ", " << word;
+            EXPECT_EQ(started.output, alone.output) << c.name << ", " << word;
+            EXPECT_EQ(started.errors, alone.errors) << c.name << ", " << word;
+            EXPECT_EQ(tree(root()), afterAlone) << c.name << ", " << word;
+        }
+    }
+}
