@@ -1,4 +1,5 @@
 #include "manager/DisplayCheck.h"
+#include "manager/ManagerStyle.h"
 #include "manager/Module1.h"
 #include "manager/Options.h"
 #include "manager/QtTranslations.h"
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
         return *status;
     RequireDisplay();
     windowing::App app(argc, argv);
+    app.setStyle(new ManagerStyle);
     windowing::useJapaneseFallbacks();
     UseJapaneseQtTexts(app);
     // A failure the windows cannot show (a store write whose flag is all the
