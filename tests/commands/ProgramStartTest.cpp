@@ -199,6 +199,29 @@ TEST_F(ProgramStart, ProgramRunsInASessionOfItsOwnWithCleanState)
     EXPECT_TRUE(waitFor(noChildLeft));
 }
 
+// Every started program is reaped when it ends, also while one started before it
+// still runs; this process itself waits for none of them here.
+TEST_F(ProgramStart, AProgramThatRunsOnKeepsNoLaterOneAZombie)
+{
+    const fs::path longSleeper = root() / "long sleeper";
+    const fs::path shortSleeper = root() / "short sleeper";
+    fs::copy_file("/bin/sleep", longSleeper);
+    fs::copy_file("/bin/sleep", shortSleeper);
+
+    startProgram(platform::quoteArgument(longSleeper.string()) + " 60", WindowStyle::Hidden);
+    pid_t running = 0;
+    ASSERT_TRUE(waitFor([&] { return (running = runningCopyOf(longSleeper)) != 0; }));
+    startProgram(platform::quoteArgument(shortSleeper.string()) + " 0.5", WindowStyle::Hidden);
+    pid_t ending = 0;
+    ASSERT_TRUE(waitFor([&] { return (ending = runningCopyOf(shortSleeper)) != 0; }));
+
+    // A zombie keeps its /proc entry until it is reaped.
+    EXPECT_TRUE(waitFor([&] { return !fs::exists("/proc/" + std::to_string(ending)); }));
+    EXPECT_TRUE(fs::exists("/proc/" + std::to_string(running)));
+    kill(running, SIGKILL);
+    EXPECT_TRUE(waitFor([&] { return !fs::exists("/proc/" + std::to_string(running)); }));
+}
+
 TEST_F(ProgramStart, NormalStyleKeepsTheCallersOutput)
 {
     const fs::path program = root() / "report";
