@@ -102,6 +102,9 @@ private:
     bool attributesReady_ = false;
 };
 
+// waitid's P_PIDFD, which the C library's headers here do not name yet.
+constexpr auto ByPidfd = static_cast<idtype_t>(3);
+
 // Reaps every program this process starts, all on one thread: it waits on the
 // programs' pidfds and reaps each the moment it ends, so that none lingers as a
 // zombie while the caller goes on at once. Only these children are waited for:
@@ -121,12 +124,13 @@ public:
     // Throws std::system_error when `pid` cannot be watched.
     void watch(pid_t pid)
     {
+        // By syscall: this C library declares pidfd_open without C linkage.
         const int fd = int(syscall(SYS_pidfd_open, pid, 0));
         if (fd < 0)
             throw std::system_error(errno, std::generic_category(), "pidfd_open");
         {
             const std::lock_guard lock(mutex_);
-            added_.push_back({fd, pid});
+            added_.push_back(fd);
         }
         const std::uint64_t one = 1;
         while (write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
@@ -134,12 +138,6 @@ public:
     }
 
 private:
-    struct Child
-    {
-        int fd;
-        pid_t pid;
-    };
-
     Reaper() : wake_(eventfd(0, EFD_CLOEXEC))
     {
         if (wake_ < 0)
@@ -149,20 +147,24 @@ private:
 
     [[noreturn]] void run()
     {
-        std::vector<Child> children;
+        std::vector<int> children; // their pidfds
         std::vector<pollfd> fds;
         for (;;) {
             fds.assign(1, {wake_, POLLIN, 0});
-            for (const Child &child : children)
-                fds.push_back({child.fd, POLLIN, 0});
+            for (const int child : children)
+                fds.push_back({child, POLLIN, 0});
             if (poll(fds.data(), fds.size(), -1) < 0)
                 continue;
             for (std::size_t i = children.size(); i > 0; --i) {
                 if (fds[i].revents == 0)
                     continue;
-                while (waitpid(children[i - 1].pid, nullptr, 0) < 0 && errno == EINTR) {
+                // By the pidfd, not the pid: should other code of the process
+                // have reaped it already, its pid may name a new child by now.
+                siginfo_t info{};
+                while (waitid(ByPidfd, id_t(children[i - 1]), &info, WEXITED) < 0 &&
+                       errno == EINTR) {
                 }
-                close(children[i - 1].fd);
+                close(children[i - 1]);
                 children.erase(children.begin() + std::ptrdiff_t(i - 1));
             }
             if (fds[0].revents != 0) {
@@ -178,7 +180,7 @@ private:
 
     const int wake_;
     std::mutex mutex_;
-    std::vector<Child> added_;
+    std::vector<int> added_;
 };
 
 void reapWhenEnded(pid_t pid)
