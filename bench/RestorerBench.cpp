@@ -1,7 +1,9 @@
 // sorvboot on a store of ten set slots beside its floors, whole processes seen
 // from outside. Usage: restorer_bench SORVBOOT RESTORE_FLOOR RESTORE_LIMIT [ROUNDS].
 // Each round runs the two-level floor, the product and the single-process limit
-// once each, so that the ratios of a round share one moment of the machine.
+// once each, so that the ratios of a round share one moment of the machine;
+// the product runs on a store that turns places off (the restore itself) and,
+// beside a floor of its own, on one that leaves them on, as installed.
 // A run is timed to its exit (its pidfd becomes readable) and to its tenth link
 // (inotify on the drives folder): the observer only ever blocks in poll.
 #include "bench/Measure.h"
@@ -114,26 +116,30 @@ int main(int argc, char **argv)
         return 1;
     const fs::path root = pattern;
     const fs::path drives = root / "drives";
+    // The restore itself, without places, and the restore as it comes out of the
+    // box, publishing every mapping as a place in the run's own home.
     const fs::path windir = root / "windows";
+    const fs::path placesWindir = root / "windows-places";
     fs::create_directories(drives);
     fs::permissions(drives, fs::perms::owner_all);
     for (int slot = 0; slot < SlotCount; ++slot)
         fs::create_directories(root / ("folder" + std::to_string(slot)));
-    bench::writeStore(windir, bench::tenSlotStore(root));
-    ::setenv("SORVANE_WINDIR", windir.c_str(), 1);
+    bench::writeStore(windir, bench::tenSlotStore(root) + "[Options]\nPlaces=0\n");
+    bench::writeStore(placesWindir, bench::tenSlotStore(root));
     ::setenv("SORVANE_DRIVES", drives.c_str(), 1);
-    // The places that every mapping publishes go to the scratch folder too.
-    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    // The places that every mapping publishes go to a home of the run's own,
+    // never to the files of whoever runs the benchmark.
+    bench::useHomeBelow(root);
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     const std::string store = (windir / "SORVTAB.ini").string();
 
-    Series floors, products, limits;
-    std::vector<double> limitPeak, productPeak;
+    Series floors, products, limits, placesFloors, withPlaces;
+    std::vector<double> limitPeak, productPeak, placesPeak;
     try {
         bench::becomeObserver();
         for (int round = 0; round < rounds; ++round) {
+            ::setenv("SORVANE_WINDIR", windir.c_str(), 1);
             floors.add(observe({floor, drives.string(), root.string()}, drives));
             products.add(observe({sorvboot}, drives));
             limits.add(observe({limit, store, drives.string(), root.string()}, drives));
@@ -142,6 +148,12 @@ int main(int argc, char **argv)
                 bench::peakMemory({limit, store, drives.string(), root.string(), "--twenty"})));
             clearLinks(drives);
             productPeak.push_back(double(bench::peakMemory({sorvboot})));
+            bench::settle();
+            placesFloors.add(observe({floor, drives.string(), root.string()}, drives));
+            ::setenv("SORVANE_WINDIR", placesWindir.c_str(), 1);
+            withPlaces.add(observe({sorvboot}, drives));
+            clearLinks(drives);
+            placesPeak.push_back(double(bench::peakMemory({sorvboot})));
             bench::settle();
         }
     } catch (const std::exception &error) {
@@ -156,5 +168,11 @@ int main(int argc, char **argv)
     bench::report("restorer to ten links, single-process limit", limits.links, products.links,
                   "ms");
     bench::report("restorer peak memory, static C reader", limitPeak, productPeak, "KiB");
+    bench::report("restorer with places to exit, two-level floor", placesFloors.exit,
+                  withPlaces.exit, "ms");
+    bench::report("restorer with places to ten links, two-level floor", placesFloors.links,
+                  withPlaces.links, "ms");
+    bench::report("restorer with places peak memory, static C reader", limitPeak, placesPeak,
+                  "KiB");
     return 0;
 }

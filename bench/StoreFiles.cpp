@@ -1,5 +1,6 @@
 #include "bench/StoreFiles.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -59,6 +60,16 @@ void writeStore(const std::filesystem::path &windir, const std::string &text)
     out << text;
     if (!out.flush())
         throw std::runtime_error("cannot write the store in " + windir.string());
+}
+
+void useHomeBelow(const std::filesystem::path &root)
+{
+    const std::filesystem::path home = root / "home";
+    std::filesystem::create_directories(home / ".config");
+    std::filesystem::create_directories(home / ".local" / "share");
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home / ".local" / "share").c_str(), 1);
 }
 
 } // namespace bench

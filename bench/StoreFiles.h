@@ -19,4 +19,8 @@ std::string handEditedStore(std::size_t size, const std::filesystem::path &folde
 // Writes `text` as the slot store of the Windows directory `windir`.
 void writeStore(const std::filesystem::path &windir, const std::string &text);
 
+// Makes `root`/home the home folder of this process and of what it starts
+// (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME), creating it.
+void useHomeBelow(const std::filesystem::path &root);
+
 } // namespace bench

@@ -149,6 +149,9 @@ int main(int argc, char **argv)
     bench::writeStore(root / "ten", bench::tenSlotStore(root));
     bench::writeStore(root / "big", bench::handEditedStore(BigStore, root));
     ::setenv("LD_PRELOAD", argv[4], 1);
+    // The places that every mapping publishes go to a home of the run's own,
+    // never to the files of whoever runs the benchmark.
+    bench::useHomeBelow(root);
     ::setenv("SORVANE_BENCH_FLUSH_FD", "3", 1);
     Display *display = nullptr;
     if (mode == "offscreen") {
