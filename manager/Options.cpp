@@ -2,7 +2,7 @@
 
 #include "platform/ProgramOptions.h"
 
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,15 +27,14 @@ std::optional<int> RunOptions(int argc, char **argv)
     const auto read = platform::readProgramOptions(std::vector<std::string>(argv + 1, argv + argc),
                                                    {"--help", "--version"});
     if (const auto *error = std::get_if<platform::UsageError>(&read)) {
-        std::cerr << "sorvane: " << error->message << "（使い方は sorvane --help）" << std::endl;
+        std::fprintf(stderr, "sorvane: %s（使い方は sorvane --help）\n", error->message.c_str());
         return UsageFailure;
     }
     const std::string &option = std::get<std::string>(read);
     if (option.empty())
         return std::nullopt;
-    std::cout << (option == "--help" ? Usage : "sorvane " SORVANE_VERSION "\n");
-    std::cout.flush();
-    return 0;
+    std::fputs(option == "--help" ? Usage : "sorvane " SORVANE_VERSION "\n", stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 } // namespace Options

@@ -3,7 +3,7 @@
 #include "platform/ProgramOptions.h"
 #include "restorer/Status.h"
 
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,20 +39,18 @@ std::optional<int> RunOptions(int argc, char **argv)
     const auto read = platform::readProgramOptions(std::vector<std::string>(argv + 1, argv + argc),
                                                    {"--help", "--version", "--status"});
     if (const auto *error = std::get_if<platform::UsageError>(&read)) {
-        std::cerr << "sorvboot: " << error->message << "（使い方は sorvboot --help）" << std::endl;
+        std::fprintf(stderr, "sorvboot: %s（使い方は sorvboot --help）\n", error->message.c_str());
         return UsageFailure;
     }
     const std::string &option = std::get<std::string>(read);
     if (option.empty())
         return std::nullopt;
-    if (option == "--help")
-        std::cout << Usage;
-    else if (option == "--version")
-        std::cout << "sorvboot " SORVANE_VERSION "\n";
-    else
-        return Status::PrintSlotStates(std::cout);
-    std::cout.flush();
-    return 0;
+    if (option == "--status") {
+        const int status = Status::PrintSlotStates(stdout);
+        return std::fflush(stdout) == 0 ? status : 1;
+    }
+    std::fputs(option == "--help" ? Usage : "sorvboot " SORVANE_VERSION "\n", stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 } // namespace Options

@@ -7,7 +7,7 @@
 #include "store/Module1.h"
 #include "store/SlotStateText.h"
 
-#include <ostream>
+#include <string>
 
 namespace Status {
 
@@ -44,7 +44,7 @@ std::string prefixFields(const std::vector<std::filesystem::path> &prefixes,
 
 } // namespace
 
-int PrintSlotStates(std::ostream &out)
+int PrintSlotStates(std::FILE *out)
 {
     using namespace Module1;
     const std::filesystem::path drives = platform::drivesFolder();
@@ -57,9 +57,12 @@ int PrintSlotStates(std::ostream &out)
         const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
         if (status.state != platform::SlotState::Unset && status.state != platform::SlotState::Live)
             exitStatus = 1;
-        out << slot << '\t' << platform::stateWord(status.state) << '\t' << field(letter) << '\t'
-            << field(folder) << '\t' << field(SlotStateReason(status, letter, folder))
-            << prefixFields(prefixes, drives, status.state, letter) << '\n';
+        const std::string line = std::to_string(slot) + '\t' +
+                                 std::string(platform::stateWord(status.state)) + '\t' +
+                                 field(letter) + '\t' + field(folder) + '\t' +
+                                 field(SlotStateReason(status, letter, folder)) +
+                                 prefixFields(prefixes, drives, status.state, letter) + '\n';
+        std::fwrite(line.data(), 1, line.size(), out);
     }
     return exitStatus;
 }

@@ -4,11 +4,22 @@
 
 #include <algorithm>
 #include <pugixml.hpp>
-#include <sstream>
+#include <string>
 
 namespace platform {
 
 namespace {
+
+// Collects the saved document in a string: a string stream would build the C++
+// locale in every login program that maps a drive.
+struct StringWriter : pugi::xml_writer
+{
+    std::string text;
+    void write(const void *data, std::size_t size) override
+    {
+        text.append(static_cast<const char *>(data), size);
+    }
+};
 
 constexpr std::string_view KdeOwner = "http://www.kde.org";
 constexpr std::string_view FreedesktopOwner = "http://freedesktop.org";
@@ -183,9 +194,9 @@ std::string kdePlacesWith(std::string_view xml, const std::vector<Place> &places
     // characters otherwise than the file may have.
     if (!changed && !added)
         return std::string(xml);
-    std::ostringstream out;
+    StringWriter out;
     document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return out.str();
+    return out.text;
 }
 
 } // namespace platform
