@@ -1,18 +1,12 @@
 #include "manager/DisplayCheck.h"
 #include "manager/QtTranslations.h"
 #include "tests/support/RunProgram.h"
-#include "tests/support/ScopedVariable.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
 #include <string>
-
-using testing_support::ScopedVariable;
-
-using Variable = std::optional<std::string>;
-Q_DECLARE_METATYPE(Variable)
 
 class StartUpTest : public QObject
 {
@@ -21,40 +15,38 @@ class StartUpTest : public QObject
 private slots:
     void displayIsNamed_data()
     {
-        QTest::addColumn<Variable>("platform");
-        QTest::addColumn<Variable>("x11");
-        QTest::addColumn<Variable>("wayland");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("x11");
+        QTest::addColumn<QString>("wayland");
         QTest::addColumn<bool>("named");
 
-        const Variable none;
-        QTest::newRow("nothing set") << none << none << none << false;
-        QTest::newRow("all set but empty") << Variable("") << Variable("") << Variable("") << false;
-        QTest::newRow("an X display") << none << Variable(":0") << none << true;
-        QTest::newRow("a Wayland display") << none << none << Variable("wayland-0") << true;
-        QTest::newRow("a Qt platform") << Variable("offscreen") << none << none << true;
+        QTest::newRow("nothing set") << QString() << QString() << QString() << false;
+        QTest::newRow("all set but empty") << QString("") << QString("") << QString("") << false;
+        QTest::newRow("an X display") << QString() << QStringLiteral(":0") << QString() << true;
+        QTest::newRow("a Wayland display")
+            << QString() << QString() << QStringLiteral("wayland-0") << true;
+        QTest::newRow("a Qt platform")
+            << QStringLiteral("offscreen") << QString() << QString() << true;
         QTest::newRow("a Qt platform, displays empty")
-            << Variable("vnc") << Variable("") << Variable("") << true;
+            << QStringLiteral("vnc") << QString("") << QString("") << true;
     }
 
     void displayIsNamed()
     {
-        QFETCH(Variable, platform);
-        QFETCH(Variable, x11);
-        QFETCH(Variable, wayland);
+        QFETCH(QString, platform);
+        QFETCH(QString, x11);
+        QFETCH(QString, wayland);
         QFETCH(bool, named);
-        const ScopedVariable setPlatform("QT_QPA_PLATFORM", platform);
-        const ScopedVariable setX11("DISPLAY", x11);
-        const ScopedVariable setWayland("WAYLAND_DISPLAY", wayland);
-        QCOMPARE(DisplayNamed(), named);
+        QCOMPARE(DisplayNamed(platform.toStdString(), x11.toStdString(), wayland.toStdString()),
+                 named);
     }
 
     void managerWithoutDisplaySaysSoInOneLine()
     {
         QTemporaryDir scratch;
         QVERIFY(scratch.isValid());
-        const ScopedVariable noPlatform("QT_QPA_PLATFORM", std::nullopt);
-        const ScopedVariable noX11("DISPLAY", std::nullopt);
-        const ScopedVariable noWayland("WAYLAND_DISPLAY", std::nullopt);
+        // The three display variables are empty for this process and so for the
+        // program it starts (see main).
         const testing_support::Finished run =
             testing_support::runProgram(SORVANE_MANAGER, {}, scratch.path().toStdString());
         QCOMPARE(run.status, 1);
@@ -91,5 +83,15 @@ private slots:
     }
 };
 
-QTEST_MAIN(StartUpTest)
+// The environment is changed here, before Qt Test starts its watchdog thread,
+// which reads the environment while the tests run: a variable set or removed
+// during a test could pull the environment away under that thread's feet.
+int main(int argc, char **argv)
+{
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        setenv(name, "", 1);
+    QCoreApplication application(argc, argv);
+    StartUpTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "StartUpTest.moc"
