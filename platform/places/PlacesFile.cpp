@@ -1,15 +1,13 @@
 #include "platform/places/PlacesFile.h"
 
 #include "platform/Failure.h"
+#include "platform/FileLock.h"
 #include "platform/PlatformError.h"
 #include "platform/profile/FileContent.h"
 #include "platform/profile/FileReplace.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <optional>
-#include <sys/file.h>
-#include <sys/stat.h>
 
 namespace platform {
 
@@ -32,10 +30,7 @@ public:
     {
         if (!folder_.valid())
             throw Error(systemFailure("cannot open the folder", folder));
-        while (::flock(folder_.get(), LOCK_EX) != 0) {
-            if (errno != EINTR)
-                throw Error(systemFailure("cannot lock the folder", folder));
-        }
+        lockExclusive(folder_.get(), "cannot lock the folder", folder);
     }
 
 private:
@@ -46,15 +41,10 @@ private:
 // a regular one (a pipe someone put there, say) is neither read nor replaced.
 std::optional<FileContent> readPlaces(const std::filesystem::path &path)
 {
-    struct stat status;
-    if (::stat(path.c_str(), &status) != 0) {
-        if (errno == ENOENT)
-            return std::nullopt;
-        throw Error(systemFailure("cannot examine", path));
-    }
-    if (!S_ISREG(status.st_mode))
-        throw Error(path.string() + " is not a regular file");
-    return detail::readContent(path);
+    FileContent content = detail::readContent(path);
+    if (!content.mode)
+        return std::nullopt;
+    return content;
 }
 
 bool sameText(const std::optional<FileContent> &a, const std::optional<FileContent> &b)

@@ -2,6 +2,7 @@
 
 #include "platform/Descriptor.h"
 #include "platform/Failure.h"
+#include "platform/FileLock.h"
 #include "platform/PlatformError.h"
 #include "platform/RegularFile.h"
 #include "platform/Report.h"
@@ -12,7 +13,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,8 +28,7 @@ using detail::TemporaryFile;
 
 // Holds an exclusive advisory lock on "<store>.lock" beside the store for as long
 // as it lives. The store itself is not locked because it is replaced by rename on
-// every write; flock rather than fcntl so that two threads of one process also
-// exclude each other.
+// every write.
 class WriterLock
 {
 public:
@@ -39,10 +38,7 @@ public:
     {
         if (!file_.valid())
             throw Error(systemFailure("cannot open the lock file", path_));
-        while (::flock(file_.get(), LOCK_EX) != 0) {
-            if (errno != EINTR)
-                throw Error(systemFailure("cannot lock", path_));
-        }
+        lockExclusive(file_.get(), "cannot lock", path_);
     }
 
 private:

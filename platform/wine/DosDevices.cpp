@@ -4,11 +4,11 @@
 #include "platform/Ascii.h"
 #include "platform/DriveLinks.h"
 #include "platform/Failure.h"
+#include "platform/FileLock.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,9 +160,7 @@ void DosDevices::requireWritable() const
 
 void DosDevices::lock() const
 {
-    while (flock(folderFd_, LOCK_EX) != 0)
-        if (errno != EINTR)
-            throw Error(systemFailure("cannot lock", prefix_ / FolderName));
+    lockExclusive(folderFd_, "cannot lock", prefix_ / FolderName);
 }
 
 void DosDevices::link(const fs::path &drives, char letter) const
