@@ -48,14 +48,21 @@ constexpr bool startsWithIgnoringAsciiCase(std::string_view text, std::string_vi
            equalsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
+// `text` without the characters at either end for which `isBlank` holds.
+template <typename IsBlank>
+constexpr std::string_view trimmedBy(std::string_view text, IsBlank isBlank)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 // `text` without the blanks at either end.
 constexpr std::string_view trimmedBlanks(std::string_view text)
 {
-    while (!text.empty() && isAsciiBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isAsciiBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return trimmedBy(text, isAsciiBlank);
 }
 
 } // namespace platform

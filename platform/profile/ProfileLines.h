@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Ascii.h"
+
 #include <cstddef>
 #include <string_view>
 
@@ -21,11 +23,7 @@ constexpr bool isProfileBlank(char c)
 // `text` without the profile blanks at either end.
 constexpr std::string_view trimmedProfileBlanks(std::string_view text)
 {
-    while (!text.empty() && isProfileBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isProfileBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return trimmedBy(text, isProfileBlank);
 }
 
 enum class LineKind { Blank, Comment, Section, Key, Junk };
