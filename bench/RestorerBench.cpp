@@ -130,6 +130,8 @@ int main(int argc, char **argv)
     // The places that every mapping publishes go to a home of the run's own,
     // never to the files of whoever runs the benchmark.
     bench::useHomeBelow(root);
+    const fs::path bookmarks = root / "home" / ".config" / "gtk-3.0" / "bookmarks";
+    fs::create_directories(bookmarks.parent_path());
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     const std::string store = (windir / "SORVTAB.ini").string();
@@ -149,7 +151,8 @@ int main(int argc, char **argv)
             clearLinks(drives);
             productPeak.push_back(double(bench::peakMemory({sorvboot})));
             bench::settle();
-            placesFloors.add(observe({floor, drives.string(), root.string()}, drives));
+            placesFloors.add(
+                observe({floor, drives.string(), root.string(), bookmarks.string()}, drives));
             ::setenv("SORVANE_WINDIR", placesWindir.c_str(), 1);
             withPlaces.add(observe({sorvboot}, drives));
             clearLinks(drives);
