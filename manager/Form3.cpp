@@ -15,7 +15,6 @@
 #include "platform/windowing/Twips.h"
 
 #include <QEvent>
-#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -58,9 +57,6 @@ Form3::Form3()
     resize(windowing::pixelsFromTwips(ClientWidth),
            windowing::pixelsFromTwips(ClientHeight + menuBarHeight()));
     List1->setFocus();
-
-    drivesWatcher_ = new QFileSystemWatcher(this);
-    connect(drivesWatcher_, &QFileSystemWatcher::directoryChanged, this, &Form3::ShowSlotStates);
 }
 
 void Form3::buildMenu()

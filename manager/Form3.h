@@ -87,5 +87,7 @@ private:
     QPushButton *Command3;
     QLabel *Label1;
 
-    QFileSystemWatcher *drivesWatcher_;
+    // Made with the first watch: until the drives folder exists there is
+    // nothing to watch, and Qt's watcher code need not be loaded for it.
+    QFileSystemWatcher *drivesWatcher_ = nullptr;
 };

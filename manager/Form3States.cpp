@@ -58,7 +58,14 @@ void Form3::watchDrivesFolder()
     const std::filesystem::path folder = platform::drivesFolder();
     const QString drives = QString::fromStdString(folder.string());
     std::error_code error;
-    if (!drivesWatcher_->directories().contains(drives) &&
-        std::filesystem::is_directory(folder, error))
-        drivesWatcher_->addPath(drives);
+    if (drivesWatcher_ && drivesWatcher_->directories().contains(drives))
+        return;
+    if (!std::filesystem::is_directory(folder, error))
+        return;
+    if (!drivesWatcher_) {
+        drivesWatcher_ = new QFileSystemWatcher(this);
+        connect(drivesWatcher_, &QFileSystemWatcher::directoryChanged, this,
+                &Form3::ShowSlotStates);
+    }
+    drivesWatcher_->addPath(drives);
 }

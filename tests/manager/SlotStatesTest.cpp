@@ -163,6 +163,22 @@ private slots:
         QCOMPARE(list()->item(3)->text(), QString::fromStdString(folder().string()) + " →  Z:");
     }
 
+    // Without a drives folder there is nothing to watch; the rebuild after the
+    // first mapping made it starts the watch, and the icons follow from then on.
+    void watchBeginsWhenTheDrivesFolderAppears()
+    {
+        fs::remove_all(environment_->drivesFolder());
+        environment_->writeStore("[Drive]\n3=Z\n[Folder]\n3=" + folder().string() + "\n");
+        showForm();
+        QCOMPARE(state(3), QStringLiteral("unmapped"));
+        fs::create_directories(environment_->drivesFolder());
+        prepare(Fixture::LinkToFolder);
+        form_->ListRenewal();
+        QCOMPARE(state(3), QStringLiteral("live"));
+        fs::remove(link());
+        QTRY_COMPARE(state(3), QStringLiteral("unmapped"));
+    }
+
     // A rebuild judges every row afresh.
     void rebuildShowsTheNewStates()
     {
