@@ -109,7 +109,11 @@ void Form3::buildControls(QWidget *clientArea)
     Command3 = windowing::CommandButton(clientArea, "Command3", QStringLiteral("終了(&X)"),
                                         rectFromTwips(4560, 2160, 1215, 495));
 
-    Label1 = new QLabel(QStringLiteral("現在の仮想HDD設定状況"), clientArea);
+    // Plain text said so before the text is set: Qt would otherwise scan the text
+    // for markup with its rich-text code, which nothing else loads at start-up.
+    Label1 = new QLabel(clientArea);
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setText(QStringLiteral("現在の仮想HDD設定状況"));
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(rectFromTwips(240, 120, 3015, 255));
     Label1->setFont(windowing::msGothic(ListFontPoints));
