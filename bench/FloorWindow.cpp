@@ -2,12 +2,14 @@
 // texts. A bare Qt 6 window, straight on Qt, that draws every text the main
 // window shows (title, menu titles, label, the ten rows, the button captions)
 // in the same fonts and at the same places, with no widget, layout or style
-// of its own. Usage: floor_window FOLDER_ROOT, the root of the folders of the
-// ten slots that the benchmark's store maps (letters A to J).
+// of its own, opened where the manager opens. Usage: floor_window FOLDER_ROOT,
+// the root of the folders of the ten slots that the benchmark's store maps
+// (letters A to J).
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -84,6 +86,12 @@ int main(int argc, char **argv)
         {font.family(), QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
     QApplication::setFont(font);
     BareWindow window(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
+    // The manager opens centred on the primary screen; so does the floor, so
+    // that the window system places both alike (a moved window has its frame
+    // asked for before it is mapped).
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    window.move(screen.x() + (screen.width() - window.width()) / 2,
+                screen.y() + (screen.height() - window.height()) / 2);
     window.show();
     return app.exec();
 }
