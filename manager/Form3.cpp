@@ -2,7 +2,7 @@
 
 #include "manager/Module1.h"
 #include "manager/ProgramIcon.h"
-#include "manager/TextHighRows.h"
+#include "manager/SlotStateIcon.h"
 #include "manager/frmAbout.h"
 #include "platform/PlatformError.h"
 #include "platform/programs/ProgramStart.h"

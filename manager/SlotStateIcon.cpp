@@ -3,6 +3,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -127,9 +128,27 @@ private:
     SlotState state_;
 };
 
+class TextHighRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(option.fontMetrics.height());
+        return size;
+    }
+};
+
 } // namespace
 
 QIcon SlotStateIcon(SlotState state)
 {
     return QIcon(new StateIconEngine(state));
+}
+
+QAbstractItemDelegate *TextHighRows(QObject *parent)
+{
+    return new TextHighRowDelegate(parent);
 }
