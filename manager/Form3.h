@@ -47,7 +47,8 @@ public:
 
     // Gives every row the icon and the tooltip of its slot's state, judged from
     // the values the row keeps and the drives folder as it is now. Runs after
-    // every rebuild and whenever the drives folder changes while the window is open.
+    // every rebuild and whenever the drives folder changes while the window is open,
+    // and once more after the window's first paint, for the Wine prefix lines.
     void ShowSlotStates();
 
     void Command1_Click();
@@ -64,6 +65,7 @@ protected:
 
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void buildMenu();
@@ -90,4 +92,9 @@ private:
     // Made with the first watch: until the drives folder exists there is
     // nothing to watch, and Qt's watcher code need not be loaded for it.
     QFileSystemWatcher *drivesWatcher_ = nullptr;
+
+    // The tooltips' lines for Wine prefixes read the store's options, which on a
+    // large store without them means reading it to its end: the window shows
+    // itself first, and those lines follow its first paint.
+    bool painted_ = false;
 };

@@ -32,7 +32,8 @@ QString prefixLines(const std::vector<std::filesystem::path> &prefixes,
 void Form3::ShowSlotStates()
 {
     const std::filesystem::path drives = platform::drivesFolder();
-    const std::vector<std::filesystem::path> prefixes = platform::wine::configuredPrefixes();
+    const std::vector<std::filesystem::path> prefixes =
+        painted_ ? platform::wine::configuredPrefixes() : std::vector<std::filesystem::path>();
     for (int slot = 0; slot < List1->count(); ++slot) {
         QListWidgetItem *row = List1->item(slot);
         const std::string letter = row->data(LetterRole).toString().toStdString();
@@ -49,6 +50,15 @@ void Form3::ShowSlotStates()
         row->setData(StateRole, QString::fromLatin1(word.data(), qsizetype(word.size())));
     }
     watchDrivesFolder();
+}
+
+void Form3::paintEvent(QPaintEvent *event)
+{
+    windowing::Form::paintEvent(event);
+    if (painted_)
+        return;
+    painted_ = true;
+    QMetaObject::invokeMethod(this, &Form3::ShowSlotStates, Qt::QueuedConnection);
 }
 
 void Form3::watchDrivesFolder()

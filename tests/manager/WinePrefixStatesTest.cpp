@@ -45,14 +45,15 @@ private slots:
                                  "[Folder]\n3=" + folder().string() + "\n");
         showForm();
         const QString folderText = QString::fromStdString(folder().string());
-        QCOMPARE(list()->item(3)->toolTip(),
-                 QStringLiteral("接続済み\nY: は「%1」を指しています\n"
-                                "Wine「%2」: Y: あり\n"
-                                "Wine「%3」: Y: はプレフィックス自身の項目が使っています\n"
-                                "Wine「%4」: Y: なし\n"
-                                "Wine「%5」: 使えないプレフィックスです（理由はシステムログ）")
-                     .arg(folderText, path(prefix("there")), path(prefix("held")),
-                          path(prefix("missing")), path(prefix("gone"))));
+        // The prefix lines follow the window's first paint.
+        QTRY_COMPARE(list()->item(3)->toolTip(),
+                     QStringLiteral("接続済み\nY: は「%1」を指しています\n"
+                                    "Wine「%2」: Y: あり\n"
+                                    "Wine「%3」: Y: はプレフィックス自身の項目が使っています\n"
+                                    "Wine「%4」: Y: なし\n"
+                                    "Wine「%5」: 使えないプレフィックスです（理由はシステムログ）")
+                         .arg(folderText, path(prefix("there")), path(prefix("held")),
+                              path(prefix("missing")), path(prefix("gone"))));
         QCOMPARE(list()->item(0)->toolTip(),
                  QStringLiteral("未設定\nドライブ名が設定されていません"));
     }
