@@ -50,17 +50,22 @@ bool examine(const std::filesystem::path &path, struct stat &status)
 
 Descriptor openRegularFile(const std::filesystem::path &path)
 {
+    // No stat before the open: it would walk the path a second time, and what it
+    // saw could be swapped before the open anyway. O_NONBLOCK keeps a FIFO from
+    // holding the open, O_NOCTTY keeps a terminal from becoming ours, and the
+    // fstat below refuses whatever was opened that is not a regular file.
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status
     {};
-    if (!examine(path, status))
-        return Descriptor(-1);
-    if (!S_ISREG(status.st_mode))
-        throw notRegular(path, status.st_mode);
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.valid()) {
         if (errno == ENOENT)
             return file;
-        throw Error(systemFailure("cannot open", path), NotReadable);
+        // A socket cannot be opened at all: say what is there rather than why the
+        // open failed. When that cannot be told either, the open's reason stands.
+        const Error openFailure(systemFailure("cannot open", path), NotReadable);
+        if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            throw notRegular(path, status.st_mode);
+        throw openFailure;
     }
     if (::fstat(file.get(), &status) != 0)
         throw Error(systemFailure("cannot examine", path), NotReadable);

@@ -10,10 +10,10 @@ namespace platform {
 
 // Opens `path` (links followed) for reading when it is a regular file. A FIFO, a
 // device, a folder or a socket in its place is never read: it could hold a login
-// program forever or feed it without end. It is examined before it is opened and
-// again once open, and opened without blocking, so even a swap in between cannot
-// make the open wait. Returns an invalid descriptor when nothing is at `path`;
-// throws Error (kind FileNotReadable) with the reason otherwise.
+// program forever or feed it without end. It is opened without blocking, so no
+// FIFO can make the open wait, and examined once open, before a byte is read.
+// Returns an invalid descriptor when nothing is at `path`; throws Error (kind
+// FileNotReadable) with the reason otherwise.
 Descriptor openRegularFile(const std::filesystem::path &path);
 
 // Whether what is at `path` (links followed) may be written as a file: a regular
