@@ -4,13 +4,17 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempEnvironment.h"
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -42,6 +46,24 @@ bool linkToDevice(const fs::path &path, const fs::path &scratch, unsigned minor)
         return false;
     fs::create_symlink(node, path);
     return true;
+}
+
+// A listening socket's name, which no open(2) can open; false when the path is
+// too long for a socket address.
+bool makeSocket(const fs::path &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.native().size() >= sizeof address.sun_path)
+        return false;
+    std::strcpy(address.sun_path, path.c_str());
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (socket < 0)
+        return false;
+    const bool bound =
+        ::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(socket);
+    return bound;
 }
 
 const HostileFile HostileFiles[] = {
@@ -77,6 +99,9 @@ const HostileFile HostileFiles[] = {
 
     {"a folder", [](const fs::path &path, const fs::path &) { return fs::create_directory(path); },
      "a folder"},
+
+    {"a socket", [](const fs::path &path, const fs::path &) { return makeSocket(path); },
+     "a socket"},
 
     {"a 0-byte file",
      [](const fs::path &path, const fs::path &) {
