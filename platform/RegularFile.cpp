@@ -48,7 +48,7 @@ bool examine(const std::filesystem::path &path, struct stat &status)
 
 } // namespace
 
-Descriptor openRegularFile(const std::filesystem::path &path)
+Descriptor openRegularFile(const std::string &path)
 {
     // No stat before the open: it would walk the path a second time, and what it
     // saw could be swapped before the open anyway. O_NONBLOCK keeps a FIFO from

@@ -14,7 +14,7 @@ namespace platform {
 // FIFO can make the open wait, and examined once open, before a byte is read.
 // Returns an invalid descriptor when nothing is at `path`; throws Error (kind
 // FileNotReadable) with the reason otherwise.
-Descriptor openRegularFile(const std::filesystem::path &path);
+Descriptor openRegularFile(const std::string &path);
 
 // Whether what is at `path` (links followed) may be written as a file: a regular
 // file or nothing at all. Throws Error (kind FileNotReadable) with the reason

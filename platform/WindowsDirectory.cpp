@@ -4,14 +4,38 @@
 
 namespace platform {
 
-std::filesystem::path windowsDirectory()
+namespace {
+
+// `folder` joined to the relative `name` as std::filesystem::path joins them: a
+// separator in between unless `folder` is empty or already ends in one.
+std::string joined(std::string folder, std::string_view name)
 {
-    const std::string windir = environmentValue("SORVANE_WINDIR");
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    folder.append(name);
+    return folder;
+}
+
+std::string windowsDirectoryName()
+{
+    std::string windir = environmentValue("SORVANE_WINDIR");
     if (!windir.empty())
         return windir;
     if (const std::filesystem::path configHome = xdgFolder("XDG_CONFIG_HOME"); !configHome.empty())
-        return configHome / "sorvane";
-    return homeFolder() / ".config" / "sorvane";
+        return joined(configHome.native(), "sorvane");
+    return joined(joined(homeFolder().native(), ".config"), "sorvane");
+}
+
+} // namespace
+
+std::filesystem::path windowsDirectory()
+{
+    return windowsDirectoryName();
+}
+
+std::string windowsDirectoryFile(std::string_view fileName)
+{
+    return joined(windowsDirectoryName(), fileName);
 }
 
 } // namespace platform

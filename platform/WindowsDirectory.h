@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -11,5 +13,10 @@ namespace platform {
 // (the first profile write does that). Throws platform::Error when no home folder
 // can be found.
 std::filesystem::path windowsDirectory();
+
+// (windowsDirectory() / fileName).string(), built as a plain string: a path object
+// splits its text into components whenever it is made or joined, which a read of
+// the store would pay on every call. Throws as windowsDirectory does.
+std::string windowsDirectoryFile(std::string_view fileName);
 
 } // namespace platform

@@ -22,8 +22,8 @@ namespace {
 // search needs: to the key's line or the end of its section. A UTF-16LE file is
 // read whole and decoded first. nullopt when the file or the value is missing;
 // throws Error when the file cannot be read or is no regular file.
-std::optional<std::string> readProfileValue(const std::filesystem::path &path,
-                                            std::string_view section, std::string_view key)
+std::optional<std::string> readProfileValue(const std::string &path, std::string_view section,
+                                            std::string_view key)
 {
     constexpr std::size_t ChunkSize = 65536;
     const Descriptor file = openRegularFile(path);
@@ -64,6 +64,14 @@ std::optional<std::string> readProfileValue(const std::filesystem::path &path,
     }
 }
 
+// profilePath as a plain string, which is all a read hands to the system.
+std::string profilePathName(std::string_view fileName)
+{
+    if (fileName.find('/') == std::string_view::npos)
+        return windowsDirectoryFile(fileName);
+    return std::string(fileName);
+}
+
 // A login program reads the store once per slot: one broken store is told once,
 // not once for every read that meets it.
 void reportUnlessJustReported(const std::string &message)
@@ -81,16 +89,14 @@ void reportUnlessJustReported(const std::string &message)
 
 std::filesystem::path profilePath(std::string_view fileName)
 {
-    if (fileName.find('/') == std::string_view::npos)
-        return windowsDirectory() / fileName;
-    return fileName;
+    return profilePathName(fileName);
 }
 
 std::string getPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, std::string_view fileName)
 {
     try {
-        return readProfileValue(profilePath(fileName), section, key)
+        return readProfileValue(profilePathName(fileName), section, key)
             .value_or(std::string(defaultValue));
     } catch (const std::exception &error) {
         // An unreadable store reads like a missing one, as the Windows function

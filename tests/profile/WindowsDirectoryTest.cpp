@@ -48,11 +48,19 @@ TEST(WindowsDirectory, FollowsTheEnvironmentOnEveryCall)
          passwordHome() + "/.config/sorvane"},
         {"password entry with empty HOME", std::nullopt, std::nullopt, "",
          passwordHome() + "/.config/sorvane"},
+        {"SORVANE_WINDIR ending in a separator", "/w/dir/", "/xdg", "/home/u", "/w/dir/"},
+        {"XDG_CONFIG_HOME ending in a separator", std::nullopt, "/xdg/", "/home/u", "/xdg/sorvane"},
+        {"HOME ending in a separator", std::nullopt, std::nullopt, "/home/u/",
+         "/home/u/.config/sorvane"},
     };
     for (const DirectoryCase &row : cases) {
         const ScopedVariable windir("SORVANE_WINDIR", row.windir);
         const ScopedVariable configHome("XDG_CONFIG_HOME", row.configHome);
         const ScopedVariable home("HOME", row.home);
         EXPECT_EQ(windowsDirectory(), std::filesystem::path(row.expected)) << row.name;
+        // Byte for byte what the path object would give, as messages show it.
+        EXPECT_EQ(platform::windowsDirectoryFile("SORVTAB.ini"),
+                  (std::filesystem::path(row.expected) / "SORVTAB.ini").string())
+            << row.name;
     }
 }
