@@ -30,18 +30,23 @@ std::optional<std::string> readProfileValue(const std::string &path, std::string
     if (!file.valid())
         return std::nullopt;
     ProfileValueSearch search(section, key);
+    // On the stack, so that a read costs no allocation; only a line longer than
+    // half a chunk moves the bytes to a larger buffer on the heap.
+    char chunk[ChunkSize];
+    std::unique_ptr<char[]> grown;
+    char *buffer = chunk;
     std::size_t capacity = ChunkSize;
-    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
     std::size_t kept = 0; // bytes at the front that the search has yet to consume
     bool encodingKnown = false;
     for (;;) {
         if (capacity - kept < ChunkSize / 2) {
             auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
-            std::memcpy(larger.get(), buffer.get(), kept);
-            buffer = std::move(larger);
+            std::memcpy(larger.get(), buffer, kept);
+            grown = std::move(larger);
+            buffer = grown.get();
             capacity *= 2;
         }
-        const ssize_t count = ::read(file.get(), buffer.get() + kept, capacity - kept);
+        const ssize_t count = ::read(file.get(), buffer + kept, capacity - kept);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
@@ -49,18 +54,18 @@ std::optional<std::string> readProfileValue(const std::string &path, std::string
         const std::size_t size = kept + static_cast<std::size_t>(count);
         if (!encodingKnown && (size >= 2 || count == 0)) {
             encodingKnown = true;
-            if (detail::isUtf16Text({buffer.get(), size})) {
-                const std::string bytes = std::string(buffer.get(), size) + readAll(file, path);
+            if (detail::isUtf16Text({buffer, size})) {
+                const std::string bytes = std::string(buffer, size) + readAll(file, path);
                 return findProfileValue(detail::profileText(bytes), section, key);
             }
         } else if (!encodingKnown) {
             kept = size;
             continue;
         }
-        if (search.feed({buffer.get(), size}, count == 0))
+        if (search.feed({buffer, size}, count == 0))
             return search.value();
         kept = size - search.consumed();
-        std::memmove(buffer.get(), buffer.get() + search.consumed(), kept);
+        std::memmove(buffer, buffer + search.consumed(), kept);
     }
 }
 
