@@ -29,16 +29,9 @@ Location locate(std::string_view text, std::string_view section, std::string_vie
     std::size_t position = textStart(text);
     std::size_t tail = 0;
     while (!location.section) {
-        const std::size_t start = nextBracketLine(text, position, tail);
+        const std::size_t start = nextSectionLine(text, position, section, tail);
         if (start == std::string_view::npos)
             return location;
-        if (!mayNameSection(text, start, section)) {
-            const std::size_t next = nextLineStart(text, start);
-            if (next == std::string_view::npos)
-                return location;
-            position = next;
-            continue;
-        }
         const Line line = lineAt(text, start);
         if (line.kind == LineKind::Section && equalsIgnoringAsciiCase(line.name, section)) {
             location.section = line;

@@ -60,23 +60,13 @@ bool ProfileValueSearch::feed(std::string_view text, bool complete)
     for (;;) {
         if (!inSection_) {
             std::size_t tail = 0;
-            const std::size_t start = nextBracketLine(text, position, tail);
+            const std::size_t start = nextSectionLine(text, position, section_, tail);
             if (start == std::string_view::npos) {
                 if (complete)
                     return finish(std::nullopt);
                 skipLine_ = tail == std::string_view::npos;
                 consumed_ = skipLine_ ? text.size() : tail;
                 return false;
-            }
-            if (!mayNameSection(text, start, section_)) {
-                const std::size_t next = nextLineStart(text, start);
-                if (next == std::string_view::npos) {
-                    skipLine_ = true;
-                    consumed_ = text.size();
-                    return complete && finish(std::nullopt);
-                }
-                position = next;
-                continue;
             }
             if (!complete && !hasLineEnd(text, start)) {
                 consumed_ = start;

@@ -55,6 +55,28 @@ std::size_t lineEndLength(std::string_view text, std::size_t at)
     return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
 }
 
+// False when the line starting at `lineStart`, whose first non-blank character
+// is '[', certainly names another section than `section`; true when it may name
+// it, also when `text` ends before that can be told. Lets the search pass over
+// other headers without splitting their lines.
+bool mayNameSection(std::string_view text, std::size_t lineStart, std::string_view section)
+{
+    std::size_t i = lineStart;
+    while (isProfileBlank(text[i]))
+        ++i;
+    ++i;
+    while (i < text.size() && isProfileBlank(text[i]))
+        ++i;
+    if (text.size() - i < section.size())
+        return true;
+    if (!equalsIgnoringAsciiCase(text.substr(i, section.size()), section))
+        return false;
+    i += section.size();
+    while (i < text.size() && isProfileBlank(text[i]))
+        ++i;
+    return i >= text.size() || text[i] == ']' || isLineEnd(text[i]);
+}
+
 } // namespace
 
 bool isQuote(char c)
@@ -98,50 +120,41 @@ std::size_t textStart(std::string_view text)
     return text.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
 }
 
-std::size_t nextBracketLine(std::string_view text, std::size_t position, std::size_t &tail)
+std::size_t nextSectionLine(std::string_view text, std::size_t position, std::string_view section,
+                            std::size_t &tail)
 {
     const char *data = text.data();
     const char *end = data + text.size();
-    while (position < text.size()) {
-        const char *from = data + position;
+    const char *from = data + position; // where the search for '[' goes on
+    const char *knownLineStart = from;
+    while (from < end) {
         const auto *bracket = static_cast<const char *>(std::memchr(from, '[', end - from));
         const char *lineStart = bracket ? bracket : end;
         while (lineStart > from && isProfileBlank(lineStart[-1]))
             --lineStart;
-        const bool onlyBlanks = lineStart == from || isLineEnd(lineStart[-1]);
+        const bool onlyBlanks = lineStart == knownLineStart || isLineEnd(lineStart[-1]);
         if (!bracket) {
             tail = onlyBlanks ? std::size_t(lineStart - data) : std::string_view::npos;
             return std::string_view::npos;
         }
-        if (onlyBlanks)
-            return std::size_t(lineStart - data);
+        if (onlyBlanks) {
+            if (mayNameSection(text, std::size_t(lineStart - data), section))
+                return std::size_t(lineStart - data);
+            // Another section's header. The search for '[' goes on right after
+            // its bracket, without looking for the line's end: a later '[' is
+            // taken only when a line end or the known line start is before it.
+            from = bracket + 1;
+            continue;
+        }
         const std::size_t next = nextLineStart(text, std::size_t(bracket - data));
         if (next == std::string_view::npos) {
             tail = std::string_view::npos;
             return std::string_view::npos;
         }
-        position = next;
+        from = knownLineStart = data + next;
     }
-    tail = position;
+    tail = from == knownLineStart ? std::size_t(from - data) : std::string_view::npos;
     return std::string_view::npos;
-}
-
-bool mayNameSection(std::string_view text, std::size_t lineStart, std::string_view section)
-{
-    std::size_t i = lineStart;
-    while (isProfileBlank(text[i]))
-        ++i;
-    ++i;
-    while (i < text.size() && isProfileBlank(text[i]))
-        ++i;
-    if (text.size() - i < section.size())
-        return true;
-    if (!equalsIgnoringAsciiCase(text.substr(i, section.size()), section))
-        return false;
-    i += section.size();
-    while (i < text.size() && isProfileBlank(text[i]))
-        ++i;
-    return i >= text.size() || text[i] == ']' || isLineEnd(text[i]);
 }
 
 } // namespace platform::profile_text

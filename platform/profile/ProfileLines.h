@@ -61,16 +61,13 @@ bool hasLineEnd(std::string_view text, std::size_t begin);
 std::size_t textStart(std::string_view text);
 
 // From the line start `position`, the start of the next line whose first
-// non-blank character is '[': only such a line can be a section header, so the
-// lines in between are passed over at the speed of memchr. Returns npos when
-// `text` holds none; `tail` is then the start of the last line if that line,
-// still unfinished, could become one (it holds only blanks so far), else npos.
-std::size_t nextBracketLine(std::string_view text, std::size_t position, std::size_t &tail);
-
-// False when the line starting at `lineStart`, whose first non-blank character
-// is '[', certainly names another section than `section`; true when it may name
-// it, also when `text` ends before that can be told. Lets the search pass over
-// other headers without splitting their lines.
-bool mayNameSection(std::string_view text, std::size_t lineStart, std::string_view section);
+// non-blank character is '[' and that may name `section`: it does, or `text` ends
+// before that can be told. Only such a line can start the section, so the lines
+// in between, other sections' headers among them, are passed over at the speed
+// of memchr. Returns npos when `text` holds none; `tail` is then the start of the
+// last line if that line, still unfinished, could become one (it holds only
+// blanks so far), else npos.
+std::size_t nextSectionLine(std::string_view text, std::size_t position, std::string_view section,
+                            std::size_t &tail);
 
 } // namespace platform::profile_text

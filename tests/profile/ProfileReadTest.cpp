@@ -79,6 +79,11 @@ const ReadCase ReadCases[] = {
      "Drive", "0", "Z"},
     {"longer section name is another section", "[Drives]\n0=Q\n[ Drive ]\n0=Z\n", "Drive", "0",
      "Z"},
+    {"bracket after another header on its line is no header",
+     "[Notes] [Drive]\n0=Q\n[Drive]\n0=Z\n", "Drive", "0", "Z"},
+    {"bracket after the blanks of another header is no header", "[ [Drive]\n0=Q\n", "Drive", "0",
+     std::nullopt},
+    {"header right after another header's lone CR", "[Folder]\r[Drive]\r0=Z\r", "Drive", "0", "Z"},
 };
 
 } // namespace
