@@ -68,23 +68,25 @@ bool ProfileValueSearch::feed(std::string_view text, bool complete)
                 consumed_ = skipLine_ ? text.size() : tail;
                 return false;
             }
-            if (!complete && !hasLineEnd(text, start)) {
+            const Line line = lineAt(text, start);
+            if (!complete && !line.ended) {
                 consumed_ = start;
                 return false;
             }
-            const Line line = lineAt(text, start);
             inSection_ =
                 line.kind == LineKind::Section && equalsIgnoringAsciiCase(line.name, section_);
             position = line.end;
             continue;
         }
-        if (!complete && !hasLineEnd(text, position)) {
+        if (position >= text.size()) {
+            consumed_ = position;
+            return complete && finish(std::nullopt);
+        }
+        const Line line = lineAt(text, position);
+        if (!complete && !line.ended) {
             consumed_ = position;
             return false;
         }
-        if (position >= text.size())
-            return finish(std::nullopt);
-        const Line line = lineAt(text, position);
         if (line.kind == LineKind::Section)
             return finish(std::nullopt);
         if (line.kind == LineKind::Key && equalsIgnoringAsciiCase(line.name, key_))

@@ -97,6 +97,8 @@ Line lineAt(std::string_view text, std::size_t begin)
     line.contentEnd = lineEnd == std::string_view::npos ? text.size() : lineEnd;
     line.end =
         lineEnd == std::string_view::npos ? text.size() : lineEnd + lineEndLength(text, lineEnd);
+    line.ended =
+        lineEnd != std::string_view::npos && (text[lineEnd] == '\n' || lineEnd + 1 < text.size());
     classify(line, text.substr(line.begin, line.contentEnd - line.begin));
     return line;
 }
@@ -105,14 +107,6 @@ std::size_t nextLineStart(std::string_view text, std::size_t from)
 {
     const std::size_t lineEnd = findLineEnd(text, from);
     return lineEnd == std::string_view::npos ? lineEnd : lineEnd + lineEndLength(text, lineEnd);
-}
-
-bool hasLineEnd(std::string_view text, std::size_t begin)
-{
-    const std::size_t lineEnd = findLineEnd(text, begin);
-    if (lineEnd == std::string_view::npos)
-        return false;
-    return text[lineEnd] == '\n' || lineEnd + 1 < text.size();
 }
 
 std::size_t textStart(std::string_view text)

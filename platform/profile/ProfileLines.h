@@ -35,6 +35,9 @@ struct Line
     std::size_t begin = 0;
     std::size_t contentEnd = 0;
     std::size_t end = 0;
+    // A line end follows and is whole: a CR that ends the text may still be the
+    // first half of a CRLF, so a line of a text that goes on may not be done.
+    bool ended = false;
     LineKind kind = LineKind::Blank;
     std::string_view name;  // section name or key, trimmed
     std::string_view value; // raw value, trimmed, quotes still on
@@ -52,10 +55,6 @@ Line lineAt(std::string_view text, std::size_t begin);
 // The start of the line after the one that holds `from`; npos when no line end
 // follows `from` in `text`.
 std::size_t nextLineStart(std::string_view text, std::size_t from);
-
-// Whether a line end follows `begin` in `text` and is whole: a CR that ends
-// `text` may still be the first half of a CRLF.
-bool hasLineEnd(std::string_view text, std::size_t begin);
 
 // Where the text proper starts: after a UTF-8 byte-order mark, if any.
 std::size_t textStart(std::string_view text);
