@@ -25,7 +25,7 @@ std::optional<std::string> findProfileValue(std::string_view text, std::string_v
 {
     ProfileValueSearch search(section, key);
     search.feed(text, true);
-    return search.value();
+    return std::move(search).value();
 }
 
 ProfileValueSearch::ProfileValueSearch(std::string_view section, std::string_view key)

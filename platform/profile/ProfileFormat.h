@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -30,6 +31,7 @@ std::optional<std::string> findProfileValue(std::string_view text, std::string_v
 class ProfileValueSearch
 {
 public:
+    // `section` and `key` are looked at, not copied: they must outlive the search.
     ProfileValueSearch(std::string_view section, std::string_view key);
 
     // Goes on with `text`: the bytes of the profile text that follow the ones
@@ -39,13 +41,14 @@ public:
     bool feed(std::string_view text, bool complete);
     std::size_t consumed() const { return consumed_; }
     // The value found; nullopt when the section or the key is missing.
-    const std::optional<std::string> &value() const { return value_; }
+    const std::optional<std::string> &value() const & { return value_; }
+    std::optional<std::string> value() && { return std::move(value_); }
 
 private:
     bool finish(std::optional<std::string> value);
 
-    std::string section_;
-    std::string key_;
+    std::string_view section_;
+    std::string_view key_;
     bool started_ = false;   // the byte-order mark has been looked for
     bool inSection_ = false; // the section's header line has been passed
     bool skipLine_ = false;  // the rest of the current line cannot matter

@@ -63,7 +63,7 @@ std::optional<std::string> readProfileValue(const std::string &path, std::string
             continue;
         }
         if (search.feed({buffer, size}, count == 0))
-            return search.value();
+            return std::move(search).value();
         kept = size - search.consumed();
         std::memmove(buffer, buffer + search.consumed(), kept);
     }
