@@ -82,6 +82,16 @@ bool ProfileValueSearch::feed(std::string_view text, bool complete)
             consumed_ = position;
             return complete && finish(std::nullopt);
         }
+        if (!mayHeadOrHoldKey(text, position, key_)) {
+            const std::size_t next = nextLineStart(text, position);
+            if (next == std::string_view::npos) {
+                skipLine_ = true;
+                consumed_ = text.size();
+                return complete && finish(std::nullopt);
+            }
+            position = next;
+            continue;
+        }
         const Line line = lineAt(text, position);
         if (!complete && !line.ended) {
             consumed_ = position;

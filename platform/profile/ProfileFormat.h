@@ -26,8 +26,9 @@ std::optional<std::string> findProfileValue(std::string_view text, std::string_v
 
 // findProfileValue over a text that arrives piece by piece, so that a reader can
 // stop at the key instead of reading the whole file. Lines before the section
-// are passed over by looking only for '['; the search ends at the key or at the
-// end of the section.
+// are passed over by looking only for '[', lines of the section by their first
+// characters where those tell that they are other keys; the search ends at the
+// key or at the end of the section.
 class ProfileValueSearch
 {
 public:

@@ -151,4 +151,21 @@ std::size_t nextSectionLine(std::string_view text, std::size_t position, std::st
     return std::string_view::npos;
 }
 
+bool mayHeadOrHoldKey(std::string_view text, std::size_t lineStart, std::string_view key)
+{
+    std::size_t i = lineStart;
+    while (i < text.size() && isProfileBlank(text[i]))
+        ++i;
+    if (i >= text.size() || text[i] == '[')
+        return true;
+    if (text.size() - i < key.size())
+        return true;
+    if (!equalsIgnoringAsciiCase(text.substr(i, key.size()), key))
+        return false;
+    i += key.size();
+    while (i < text.size() && isProfileBlank(text[i]))
+        ++i;
+    return i >= text.size() || text[i] == '=';
+}
+
 } // namespace platform::profile_text

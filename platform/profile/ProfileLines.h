@@ -69,4 +69,10 @@ std::size_t textStart(std::string_view text);
 std::size_t nextSectionLine(std::string_view text, std::size_t position, std::string_view section,
                             std::size_t &tail);
 
+// False when the line starting at `lineStart` is certainly neither a section
+// header nor a line of `key`; true when it may be either, also when `text` ends
+// before that can be told. Lets the search pass over a section's other lines
+// without splitting them.
+bool mayHeadOrHoldKey(std::string_view text, std::size_t lineStart, std::string_view key);
+
 } // namespace platform::profile_text

@@ -83,6 +83,12 @@ const ReadCase ReadCases[] = {
      "[Notes] [Drive]\n0=Q\n[Drive]\n0=Z\n", "Drive", "0", "Z"},
     {"bracket after the blanks of another header is no header", "[ [Drive]\n0=Q\n", "Drive", "0",
      std::nullopt},
+    {"keys that start like the one asked for are other keys",
+     "[Drive]\n01=Q\n0x=Q\n0 x=Q\n0\r=Q\n0=Z\n", "Drive", "0", "Z"},
+    {"the empty key", "[Drive]\na=Q\n \t= Z\n", "Drive", "", "Z"},
+    {"keys that start like the one asked for are other keys",
+     "[Drive]\n01=Q\n0x=Q\n0 x=Q\n0\r=Q\n0=Z\n", "Drive", "0", "Z"},
+    {"the empty key", "[Drive]\na=Q\n \t= Z\n", "Drive", "", "Z"},
     {"header right after another header's lone CR", "[Folder]\r[Drive]\r0=Z\r", "Drive", "0", "Z"},
 };
 
