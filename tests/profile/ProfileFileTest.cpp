@@ -68,6 +68,18 @@ TEST(ProfileFile, ReadGivesTheDefaultForWhatIsMissing)
     EXPECT_EQ(getPrivateProfileString("Folder", "0", "none", Store), "none");
 }
 
+TEST(ProfileFile, ReadGivesValuesLongerThanTheReadBufferWhole)
+{
+    TempEnvironment environment;
+    // Lines longer than a read's chunk: one that is passed over, and a value,
+    // whose bytes move to larger buffers until its line is whole.
+    const std::string before(100000, 'b');
+    const std::string value(300000, 'v');
+    environment.writeStore("[Drive]\nlong=" + before + "\n0=" + value + "\n1=Y\n");
+    EXPECT_EQ(getPrivateProfileString("Drive", "0", "", Store), value);
+    EXPECT_EQ(getPrivateProfileString("Drive", "1", "", Store), "Y");
+}
+
 TEST(ProfileFile, UnreadableStoreGivesTheDefault)
 {
     TempEnvironment environment;
