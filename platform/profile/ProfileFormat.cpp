@@ -58,48 +58,29 @@ bool ProfileValueSearch::feed(std::string_view text, bool complete)
         skipLine_ = false;
     }
     for (;;) {
-        if (!inSection_) {
-            std::size_t tail = 0;
-            const std::size_t start = nextSectionLine(text, position, section_, tail);
-            if (start == std::string_view::npos) {
-                if (complete)
-                    return finish(std::nullopt);
-                skipLine_ = tail == std::string_view::npos;
-                consumed_ = skipLine_ ? text.size() : tail;
-                return false;
-            }
-            const Line line = lineAt(text, start);
-            if (!complete && !line.ended) {
-                consumed_ = start;
-                return false;
-            }
-            inSection_ =
-                line.kind == LineKind::Section && equalsIgnoringAsciiCase(line.name, section_);
-            position = line.end;
-            continue;
-        }
-        if (position >= text.size()) {
-            consumed_ = position;
-            return complete && finish(std::nullopt);
-        }
-        if (!mayHeadOrHoldKey(text, position, key_)) {
-            const std::size_t next = nextLineStart(text, position);
-            if (next == std::string_view::npos) {
-                skipLine_ = true;
-                consumed_ = text.size();
-                return complete && finish(std::nullopt);
-            }
-            position = next;
-            continue;
-        }
-        const Line line = lineAt(text, position);
-        if (!complete && !line.ended) {
-            consumed_ = position;
+        // Only a line that may start the section, or in it end it or hold the
+        // key, is split into its parts.
+        std::size_t tail = 0;
+        const std::size_t start = inSection_ ? nextKeyLine(text, position, key_, tail)
+                                             : nextSectionLine(text, position, section_, tail);
+        if (start == std::string_view::npos) {
+            if (complete)
+                return finish(std::nullopt);
+            skipLine_ = tail == std::string_view::npos;
+            consumed_ = skipLine_ ? text.size() : tail;
             return false;
         }
-        if (line.kind == LineKind::Section)
+        const Line line = lineAt(text, start);
+        if (!complete && !line.ended) {
+            consumed_ = start;
+            return false;
+        }
+        if (!inSection_)
+            inSection_ =
+                line.kind == LineKind::Section && equalsIgnoringAsciiCase(line.name, section_);
+        else if (line.kind == LineKind::Section)
             return finish(std::nullopt);
-        if (line.kind == LineKind::Key && equalsIgnoringAsciiCase(line.name, key_))
+        else if (line.kind == LineKind::Key && equalsIgnoringAsciiCase(line.name, key_))
             return finish(unquoted(line.value));
         position = line.end;
     }

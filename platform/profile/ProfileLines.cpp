@@ -77,6 +77,26 @@ bool mayNameSection(std::string_view text, std::size_t lineStart, std::string_vi
     return i >= text.size() || text[i] == ']' || isLineEnd(text[i]);
 }
 
+// False when the line starting at `lineStart` is certainly neither a section
+// header nor a line of `key`; true when it may be either, also when `text` ends
+// before that can be told.
+bool mayHeadOrHoldKey(std::string_view text, std::size_t lineStart, std::string_view key)
+{
+    std::size_t i = lineStart;
+    while (i < text.size() && isProfileBlank(text[i]))
+        ++i;
+    if (i >= text.size() || text[i] == '[')
+        return true;
+    if (text.size() - i < key.size())
+        return true;
+    if (!equalsIgnoringAsciiCase(text.substr(i, key.size()), key))
+        return false;
+    i += key.size();
+    while (i < text.size() && isProfileBlank(text[i]))
+        ++i;
+    return i >= text.size() || text[i] == '=';
+}
+
 } // namespace
 
 bool isQuote(char c)
@@ -151,21 +171,20 @@ std::size_t nextSectionLine(std::string_view text, std::size_t position, std::st
     return std::string_view::npos;
 }
 
-bool mayHeadOrHoldKey(std::string_view text, std::size_t lineStart, std::string_view key)
+std::size_t nextKeyLine(std::string_view text, std::size_t position, std::string_view key,
+                        std::size_t &tail)
 {
-    std::size_t i = lineStart;
-    while (i < text.size() && isProfileBlank(text[i]))
-        ++i;
-    if (i >= text.size() || text[i] == '[')
-        return true;
-    if (text.size() - i < key.size())
-        return true;
-    if (!equalsIgnoringAsciiCase(text.substr(i, key.size()), key))
-        return false;
-    i += key.size();
-    while (i < text.size() && isProfileBlank(text[i]))
-        ++i;
-    return i >= text.size() || text[i] == '=';
+    while (position < text.size()) {
+        if (mayHeadOrHoldKey(text, position, key))
+            return position;
+        position = nextLineStart(text, position);
+        if (position == std::string_view::npos) {
+            tail = std::string_view::npos;
+            return std::string_view::npos;
+        }
+    }
+    tail = position;
+    return std::string_view::npos;
 }
 
 } // namespace platform::profile_text

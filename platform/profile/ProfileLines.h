@@ -69,10 +69,14 @@ std::size_t textStart(std::string_view text);
 std::size_t nextSectionLine(std::string_view text, std::size_t position, std::string_view section,
                             std::size_t &tail);
 
-// False when the line starting at `lineStart` is certainly neither a section
-// header nor a line of `key`; true when it may be either, also when `text` ends
-// before that can be told. Lets the search pass over a section's other lines
-// without splitting them.
-bool mayHeadOrHoldKey(std::string_view text, std::size_t lineStart, std::string_view key);
+// From the line start `position` inside a section, the start of the next line
+// that may be a section header or a line of `key`: its first non-blank character
+// is '[', or it starts with `key` and an '=' after blanks, or `text` ends before
+// that can be told. The section's other lines are passed over by those first
+// characters, without splitting them. Returns npos when `text` holds none;
+// `tail` is then `position` if that is the end of `text`, else npos (the rest of
+// `text` is of a line that cannot matter).
+std::size_t nextKeyLine(std::string_view text, std::size_t position, std::string_view key,
+                        std::size_t &tail);
 
 } // namespace platform::profile_text
