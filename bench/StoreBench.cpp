@@ -172,6 +172,11 @@ void registerAll()
         benchmark::RegisterBenchmark(("ReadFloor/Folder/" + std::string(name)).c_str(), ScanFloor,
                                      std::string(name), FolderSection);
     }
+    // The manager's list over the largest store: what that store adds to its start,
+    // in this process, without the spread of whole-process runs.
+    benchmark::RegisterBenchmark("ListRenewal/grow10M", ListRenewal, std::string("grow10M"));
+    benchmark::RegisterBenchmark("ListRenewalFloor/grow10M", ListRenewalFloor,
+                                 std::string("grow10M"));
 }
 
 } // namespace
