@@ -5,6 +5,7 @@
 #include "restorer/Form1.h"
 #include "restorer/Options.h"
 
+#include <csignal>
 #include <exception>
 
 int main(int argc, char **argv)
@@ -15,6 +16,9 @@ int main(int argc, char **argv)
     // the system log, where a user looks for why a drive did not come back.
     platform::setReporter(
         [](std::string_view message) { platform::reportFailure("sorvboot", message); });
+    // The restorer waits for none of the commands it starts and ends right
+    // after them: the kernel reaps them itself, and no thread of ours has to.
+    std::signal(SIGCHLD, SIG_IGN);
     try {
         // Places left from an earlier login, whose links went with it, go first;
         // each mapping made below publishes itself.

@@ -222,6 +222,27 @@ TEST_F(ProgramStart, AProgramThatRunsOnKeepsNoLaterOneAZombie)
     EXPECT_TRUE(waitFor([&] { return !fs::exists("/proc/" + std::to_string(running)); }));
 }
 
+// A caller that has the kernel reap its children, as the restorer does, gets no
+// thread to wait for them; the program still leaves no zombie, and does not
+// inherit the ignored SIGCHLD.
+TEST_F(ProgramStart, ChildrenReapedByTheSystemNeedNoThreadOfTheCaller)
+{
+    const fs::path sleeper = root() / "sleeper";
+    fs::copy_file("/bin/sleep", sleeper);
+    const auto previousHandler = signal(SIGCHLD, SIG_IGN);
+    const std::string threadsBefore = statusLine(getpid(), "Threads");
+
+    startProgram(platform::quoteArgument(sleeper.string()) + " 1", WindowStyle::Hidden);
+    pid_t pid = 0;
+    ASSERT_TRUE(waitFor([&] { return (pid = runningCopyOf(sleeper)) != 0; }));
+    const unsigned long long childSignal = 1ull << (SIGCHLD - 1);
+    EXPECT_EQ(std::stoull(statusLine(pid, "SigIgn"), nullptr, 16) & childSignal, 0u);
+    EXPECT_EQ(statusLine(getpid(), "Threads"), threadsBefore);
+    // A zombie keeps its /proc entry until it is reaped.
+    EXPECT_TRUE(waitFor([&] { return !fs::exists("/proc/" + std::to_string(pid)); }));
+    signal(SIGCHLD, previousHandler);
+}
+
 TEST_F(ProgramStart, NormalStyleKeepsTheCallersOutput)
 {
     const fs::path program = root() / "report";
