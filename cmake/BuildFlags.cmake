@@ -31,3 +31,7 @@ sorvane_dpkg_buildflags(LDFLAGS hardening_ldflags)
 add_compile_options("$<$<NOT:$<CONFIG:Debug>>:${hardening_cppflags}>" ${hardening_cxxflags})
 add_link_options(${hardening_ldflags})
 message(STATUS "Hardening flags of dpkg-buildflags: ${hardening_cppflags} ${hardening_cxxflags} ${hardening_ldflags}")
+# Every function and object in a section of its own, so that the static login
+# programs keep only the functions they call and lld can lay out those a
+# restore runs together (see sorvane_small_program).
+add_compile_options(-ffunction-sections -fdata-sections)
