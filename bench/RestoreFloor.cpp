@@ -1,20 +1,21 @@
-// The restorer's floor: the least that ten two-level hidden commands cost, each
-// making one link and, when a bookmarks file is named, publishing it there.
-// Usage:
-//   restore_floor DRIVES FOLDER_ROOT [BOOKMARKS]   empties BOOKMARKS of what an
-//       earlier login left (when anything is in it), then starts, for slots 0
-//       to 9, itself as the first level in a session of its own with its three
-//       streams on /dev/null, as a hidden command starts, and ends without
-//       waiting;
+// The restorer's floor: the least that a restore of ten two-level hidden
+// commands costs, each making one link and, when a bookmarks file is named,
+// publishing it there. Usage:
+//   restore_floor STORE DRIVES FOLDER_ROOT [BOOKMARKS]   reads the store once,
+//       empties BOOKMARKS of what an earlier login left (when anything is in
+//       it), then starts, for slots 0 to 9, itself as the first level in a
+//       session of its own with its three streams on /dev/null, as a hidden
+//       command starts, and ends without waiting;
 //   restore_floor --start LINK TARGET [BOOKMARKS]  (first level) starts the
 //       second and ends;
 //   restore_floor --link LINK TARGET [BOOKMARKS]   (second level) makes the
 //       link, then adds it to BOOKMARKS.
-// A bookmarks file is replaced as one that holds a user's own bookmarks must
-// be: under an exclusive lock of its folder, by a flushed file beside it that
-// is renamed over it, the folder flushed after. Linked statically and using
-// nothing but the C library, so that no program doing the same could start
-// faster.
+// What posix_spawn is given is made once per process, the hidden streams
+// copied from /dev/null opened once. A bookmarks file is replaced as one that
+// holds a user's own bookmarks must be: under an exclusive lock of its folder,
+// by a flushed file beside it that is renamed over it, the folder flushed
+// after. Linked statically and using nothing but the C library, so that no
+// program doing the same could start faster.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,27 +28,58 @@ extern char **environ;
 
 namespace {
 
+struct SpawnSetup
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+};
+
+// What a start is given, shown or hidden, made on its first use.
+const SpawnSetup &setup(bool hidden)
+{
+    static SpawnSetup shown = [] {
+        SpawnSetup made{};
+        posix_spawn_file_actions_init(&made.actions);
+        posix_spawnattr_init(&made.attributes);
+        return made;
+    }();
+    static SpawnSetup concealed = [] {
+        SpawnSetup made{};
+        const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        posix_spawn_file_actions_init(&made.actions);
+        posix_spawn_file_actions_adddup2(&made.actions, in, 0);
+        posix_spawn_file_actions_adddup2(&made.actions, out, 1);
+        posix_spawn_file_actions_adddup2(&made.actions, out, 2);
+        posix_spawnattr_init(&made.attributes);
+        posix_spawnattr_setflags(&made.attributes, POSIX_SPAWN_SETSID);
+        return made;
+    }();
+    return hidden ? concealed : shown;
+}
+
 int spawnLevel(const char *self, const char *level, const char *link, const char *target,
                const char *bookmarks, bool hidden)
 {
     char *argv[] = {const_cast<char *>(self),      const_cast<char *>(level),
                     const_cast<char *>(link),      const_cast<char *>(target),
                     const_cast<char *>(bookmarks), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    if (hidden) {
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    }
+    const SpawnSetup &given = setup(hidden);
     pid_t pid = 0;
-    const int result = posix_spawn(&pid, self, &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return result == 0 ? 0 : 1;
+    return posix_spawn(&pid, self, &given.actions, &given.attributes, argv, environ) == 0 ? 0 : 1;
+}
+
+bool readWhole(const char *path)
+{
+    static char buffer[65536];
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ssize_t count = 0;
+    while ((count = read(fd, buffer, sizeof buffer)) > 0) {
+    }
+    close(fd);
+    return count == 0;
 }
 
 bool writeAll(int fd, const char *text, size_t size)
@@ -111,20 +143,20 @@ int makeLink(const char *link, const char *target, const char *bookmarks)
 int main(int argc, char **argv)
 {
     const bool level = argc >= 4 && argc <= 5 && argv[1][0] == '-';
-    const char *bookmarks = level ? argv[4] : argc == 4 ? argv[3] : nullptr;
+    const char *bookmarks = level ? argv[4] : argc == 5 ? argv[4] : nullptr;
     if (level && std::strcmp(argv[1], "--link") == 0)
         return makeLink(argv[2], argv[3], bookmarks);
     if (level && std::strcmp(argv[1], "--start") == 0)
         return spawnLevel(argv[0], "--link", argv[2], argv[3], bookmarks, false);
-    if (level || argc < 3 || argc > 4)
+    if (level || argc < 4 || argc > 5)
         return 2;
-    if (bookmarks && rewrite(bookmarks, nullptr) != 0)
+    if (!readWhole(argv[1]) || (bookmarks && rewrite(bookmarks, nullptr) != 0))
         return 1;
     for (int slot = 0; slot < 10; ++slot) {
         char link[4096];
         char target[4096];
-        std::snprintf(link, sizeof link, "%s/%c:", argv[1], 'A' + slot);
-        std::snprintf(target, sizeof target, "%s/folder%d", argv[2], slot);
+        std::snprintf(link, sizeof link, "%s/%c:", argv[2], 'A' + slot);
+        std::snprintf(target, sizeof target, "%s/folder%d", argv[3], slot);
         if (spawnLevel(argv[0], "--start", link, target, bookmarks, true) != 0)
             return 1;
     }

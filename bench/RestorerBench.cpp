@@ -135,6 +135,7 @@ int main(int argc, char **argv)
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     const std::string store = (windir / "SORVTAB.ini").string();
+    const std::string placesStore = (placesWindir / "SORVTAB.ini").string();
 
     Series floors, products, limits, placesFloors, withPlaces;
     std::vector<double> limitPeak, productPeak, placesPeak;
@@ -142,7 +143,7 @@ int main(int argc, char **argv)
         bench::becomeObserver();
         for (int round = 0; round < rounds; ++round) {
             ::setenv("SORVANE_WINDIR", windir.c_str(), 1);
-            floors.add(observe({floor, drives.string(), root.string()}, drives));
+            floors.add(observe({floor, store, drives.string(), root.string()}, drives));
             products.add(observe({sorvboot}, drives));
             limits.add(observe({limit, store, drives.string(), root.string()}, drives));
             clearLinks(drives);
@@ -151,8 +152,8 @@ int main(int argc, char **argv)
             clearLinks(drives);
             productPeak.push_back(double(bench::peakMemory({sorvboot})));
             bench::settle();
-            placesFloors.add(
-                observe({floor, drives.string(), root.string(), bookmarks.string()}, drives));
+            placesFloors.add(observe(
+                {floor, placesStore, drives.string(), root.string(), bookmarks.string()}, drives));
             ::setenv("SORVANE_WINDIR", placesWindir.c_str(), 1);
             withPlaces.add(observe({sorvboot}, drives));
             clearLinks(drives);
