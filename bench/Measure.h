@@ -11,7 +11,7 @@ namespace bench {
 struct Run
 {
     double seconds = 0; // from just before the spawn to the moment it was reaped
-    long peakKiB = 0;   // ru_maxrss: at least the benchmark's own size (see peakMemory)
+    long peakKiB = 0;   // ru_maxrss, or what the caller counted instead (bench/Resident.h)
     int status = -1;    // as waitpid reports it
 };
 
@@ -43,10 +43,9 @@ Run runToExit(const std::vector<std::string> &argv);
 // Waits until every process that a measured program left behind has ended.
 void settle();
 
-// The peak resident memory of `argv` run to its end, in KiB. Linux carries a
-// process's peak across exec from the process it was spawned from, so a program
-// smaller than this benchmark is started through the small peak_launcher beside
-// it. Throws std::runtime_error when it fails.
+// The peak resident memory of `argv` run to its end, in KiB, as peak_launcher
+// counts it: what is resident as the program ends. Throws std::runtime_error
+// when it fails.
 long peakMemory(const std::vector<std::string> &argv);
 
 double median(std::vector<double> values);

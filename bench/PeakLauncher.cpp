@@ -1,33 +1,62 @@
-// Runs PROGRAM [ARGS...], waits for it and prints its peak resident memory in KiB
-// (ru_maxrss) on standard output; the program's own output goes to /dev/null.
+// Runs PROGRAM [ARGS...], waits for it and prints on standard output, in KiB,
+// what of it is resident as it ends; the program's own output goes to
+// /dev/null.
 //
-// Linux carries a process's peak across exec and takes it from the memory of the
-// process it was spawned from, so a program started by the benchmark itself would
-// report the benchmark's size. Started from this small static program, it
-// reports its own.
+// The kernel's own peak (ru_maxrss) is no measure for a program this small
+// (bench/Resident.h), and Linux carries it across exec from the process the
+// program was spawned from. So the program is traced only to be stopped on its
+// way out, with its memory still mapped, and its resident pages are counted.
+// A program of a few moments gives back hardly anything before it ends (the
+// few pages of a spawned child's stack): what is resident then is its peak.
+#include "bench/Resident.h"
+
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
-
-extern char **environ;
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
     if (argc < 2)
         return 2;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[1], &actions, nullptr, argv + 1, environ) != 0)
+    const pid_t pid = fork();
+    if (pid < 0)
         return 1;
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open("/dev/null", O_WRONLY);
+        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+            ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            _exit(127);
+        close(in);
+        close(out);
+        execv(argv[1], argv + 1);
+        _exit(127);
+    }
+    long resident = -1;
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    // First stop: the exec. From there on the program is only stopped again on
+    // its way out; signals it is sent reach it as they would untraced.
+    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status) ||
+        ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL) != 0 ||
+        ptrace(PTRACE_CONT, pid, nullptr, nullptr) != 0)
         return 1;
-    std::printf("%ld\n", usage.ru_maxrss);
+    for (;;) {
+        if (waitpid(pid, &status, 0) != pid)
+            return 1;
+        if (WIFEXITED(status) || WIFSIGNALED(status))
+            break;
+        int deliver = 0;
+        if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8)))
+            resident = bench::residentKiB(pid);
+        else
+            deliver = WSTOPSIG(status);
+        ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void *>(long(deliver)));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || resident < 0)
+        return 1;
+    std::printf("%ld\n", resident);
     return 0;
 }

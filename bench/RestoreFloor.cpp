@@ -16,6 +16,8 @@
 // by a flushed file beside it that is renamed over it, the folder flushed
 // after. Linked statically and using nothing but the C library, so that no
 // program doing the same could start faster.
+#include "bench/ReadWhole.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,19 +69,6 @@ int spawnLevel(const char *self, const char *level, const char *link, const char
     const SpawnSetup &given = setup(hidden);
     pid_t pid = 0;
     return posix_spawn(&pid, self, &given.actions, &given.attributes, argv, environ) == 0 ? 0 : 1;
-}
-
-bool readWhole(const char *path)
-{
-    static char buffer[65536];
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ssize_t count = 0;
-    while ((count = read(fd, buffer, sizeof buffer)) > 0) {
-    }
-    close(fd);
-    return count == 0;
 }
 
 bool writeAll(int fd, const char *text, size_t size)
@@ -150,7 +139,7 @@ int main(int argc, char **argv)
         return spawnLevel(argv[0], "--link", argv[2], argv[3], bookmarks, false);
     if (level || argc < 4 || argc > 5)
         return 2;
-    if (!readWhole(argv[1]) || (bookmarks && rewrite(bookmarks, nullptr) != 0))
+    if (!bench::readWhole(argv[1]) || (bookmarks && rewrite(bookmarks, nullptr) != 0))
         return 1;
     for (int slot = 0; slot < 10; ++slot) {
         char link[4096];

@@ -3,27 +3,11 @@
 // It reads the whole store once; with --twenty it reads it twenty times, once
 // for each value the restorer reads, which is the floor of the restorer's peak
 // memory. Linked statically and using nothing but the C library.
+#include "bench/ReadWhole.h"
+
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
-
-namespace {
-
-bool readWhole(const char *path)
-{
-    static char buffer[65536];
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ssize_t count = 0;
-    while ((count = read(fd, buffer, sizeof buffer)) > 0) {
-    }
-    close(fd);
-    return count == 0;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -31,7 +15,7 @@ int main(int argc, char **argv)
         return 2;
     const int reads = argc > 4 && std::strcmp(argv[4], "--twenty") == 0 ? 20 : 1;
     for (int read = 0; read < reads; ++read) {
-        if (!readWhole(argv[1]))
+        if (!bench::readWhole(argv[1]))
             return 1;
     }
     for (int slot = 0; slot < 10; ++slot) {

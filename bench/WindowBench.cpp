@@ -10,13 +10,16 @@
 //   preloaded library, which writes a byte to a pipe when the first frame has
 //   been flushed to the window system.
 // The observer only blocks in poll on that signal and on the program's pidfd.
-// Each program is killed at its first pixels; its peak memory is ru_maxrss.
+// Each program is killed at its first pixels; its memory is what of it is
+// resident then, counted from its page tables (bench/Resident.h).
 #include "bench/Floors.h"
 #include "bench/Measure.h"
+#include "bench/Resident.h"
 #include "bench/StoreFiles.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -26,6 +29,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -50,7 +54,7 @@ public:
     }
 
     // Seconds from just before the start of `argv` to its first pixels, and
-    // its peak memory; the program is killed then.
+    // what of it is resident then; the program is killed then.
     bench::Run observe(const std::vector<std::string> &argv)
     {
         int pipe[2] = {-1, -1};
@@ -76,9 +80,16 @@ public:
             if (!display_ && (fds[0].revents & POLLIN))
                 seenAt = bench::now();
         }
+        // Held still while its resident pages are counted, then killed.
+        int stopped = 0;
+        kill(pid, SIGSTOP);
+        while (waitpid(pid, &stopped, WUNTRACED) < 0 && errno == EINTR) {
+        }
+        const long resident = bench::residentKiB(pid);
         kill(pid, SIGKILL);
         bench::Run run = bench::reap(pid, startedAt);
         run.seconds = seenAt - startedAt;
+        run.peakKiB = resident;
         ::close(exited);
         if (pipe[0] >= 0)
             ::close(pipe[0]);
@@ -189,7 +200,7 @@ int main(int argc, char **argv)
     }
     fs::remove_all(root);
     bench::report("manager to first pixels, " + mode, floorTime, tenTime, "ms");
-    bench::report("manager peak memory, " + mode, floorPeak, tenPeak, "KiB");
+    bench::report("manager memory at first pixels, " + mode, floorPeak, tenPeak, "KiB");
     bench::report("manager start grown by a 10 MB store (twenty reads), " + mode, readFloors,
                   growth, "ms");
     return 0;
