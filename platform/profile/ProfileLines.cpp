@@ -55,26 +55,37 @@ std::size_t lineEndLength(std::string_view text, std::size_t at)
     return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
 }
 
+// Where the blanks at and after `i` end; text.size() when they reach its end.
+std::size_t pastBlanks(std::string_view text, std::size_t i)
+{
+    while (i < text.size() && isProfileBlank(text[i]))
+        ++i;
+    return i;
+}
+
+// False when the text at `i` is certainly not `name`, letter case aside,
+// followed after blanks by the end of the text or a byte that `ends` takes;
+// true when it may be, also when `text` ends before that can be told.
+template <typename Ends>
+bool mayBeNamed(std::string_view text, std::size_t i, std::string_view name, Ends ends)
+{
+    if (text.size() - i < name.size())
+        return true;
+    if (!equalsIgnoringAsciiCase(text.substr(i, name.size()), name))
+        return false;
+    i = pastBlanks(text, i + name.size());
+    return i >= text.size() || ends(text[i]);
+}
+
 // False when the line starting at `lineStart`, whose first non-blank character
 // is '[', certainly names another section than `section`; true when it may name
 // it, also when `text` ends before that can be told. Lets the search pass over
 // other headers without splitting their lines.
 bool mayNameSection(std::string_view text, std::size_t lineStart, std::string_view section)
 {
-    std::size_t i = lineStart;
-    while (isProfileBlank(text[i]))
-        ++i;
-    ++i;
-    while (i < text.size() && isProfileBlank(text[i]))
-        ++i;
-    if (text.size() - i < section.size())
-        return true;
-    if (!equalsIgnoringAsciiCase(text.substr(i, section.size()), section))
-        return false;
-    i += section.size();
-    while (i < text.size() && isProfileBlank(text[i]))
-        ++i;
-    return i >= text.size() || text[i] == ']' || isLineEnd(text[i]);
+    const std::size_t bracket = pastBlanks(text, lineStart);
+    return mayBeNamed(text, pastBlanks(text, bracket + 1), section,
+                      [](char c) { return c == ']' || isLineEnd(c); });
 }
 
 // False when the line starting at `lineStart` is certainly neither a section
@@ -82,19 +93,10 @@ bool mayNameSection(std::string_view text, std::size_t lineStart, std::string_vi
 // before that can be told.
 bool mayHeadOrHoldKey(std::string_view text, std::size_t lineStart, std::string_view key)
 {
-    std::size_t i = lineStart;
-    while (i < text.size() && isProfileBlank(text[i]))
-        ++i;
+    const std::size_t i = pastBlanks(text, lineStart);
     if (i >= text.size() || text[i] == '[')
         return true;
-    if (text.size() - i < key.size())
-        return true;
-    if (!equalsIgnoringAsciiCase(text.substr(i, key.size()), key))
-        return false;
-    i += key.size();
-    while (i < text.size() && isProfileBlank(text[i]))
-        ++i;
-    return i >= text.size() || text[i] == '=';
+    return mayBeNamed(text, i, key, [](char c) { return c == '='; });
 }
 
 } // namespace
