@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <filesystem>
+#include <vector>
 
 class QAction;
 class QFileSystemWatcher;
@@ -48,7 +50,7 @@ public:
     // Gives every row the icon and the tooltip of its slot's state, judged from
     // the values the row keeps and the drives folder as it is now. Runs after
     // every rebuild and whenever the drives folder changes while the window is open,
-    // and once more after the window's first paint, for the Wine prefix lines.
+    // and once more after the window's first paint when Wine prefixes are set, for their lines.
     void ShowSlotStates();
 
     void Command1_Click();
@@ -71,6 +73,7 @@ private:
     void buildMenu();
     void buildControls(QWidget *clientArea);
     float menuBarHeight() const;
+    void showSlotStates(const std::vector<std::filesystem::path> &prefixes);
     void watchDrivesFolder();
 
     QMenuBar *menuBar_;

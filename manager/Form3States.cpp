@@ -31,9 +31,13 @@ QString prefixLines(const std::vector<std::filesystem::path> &prefixes,
 
 void Form3::ShowSlotStates()
 {
+    showSlotStates(painted_ ? platform::wine::configuredPrefixes()
+                            : std::vector<std::filesystem::path>());
+}
+
+void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
+{
     const std::filesystem::path drives = platform::drivesFolder();
-    const std::vector<std::filesystem::path> prefixes =
-        painted_ ? platform::wine::configuredPrefixes() : std::vector<std::filesystem::path>();
     for (int slot = 0; slot < List1->count(); ++slot) {
         QListWidgetItem *row = List1->item(slot);
         const std::string letter = row->data(LetterRole).toString().toStdString();
@@ -58,7 +62,14 @@ void Form3::paintEvent(QPaintEvent *event)
     if (painted_)
         return;
     painted_ = true;
-    QMetaObject::invokeMethod(this, &Form3::ShowSlotStates, Qt::QueuedConnection);
+    // Without prefixes the rows are complete already.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (const auto prefixes = platform::wine::configuredPrefixes(); !prefixes.empty())
+                showSlotStates(prefixes);
+        },
+        Qt::QueuedConnection);
 }
 
 void Form3::watchDrivesFolder()
