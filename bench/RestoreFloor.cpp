@@ -16,7 +16,7 @@
 // by a flushed file beside it that is renamed over it, the folder flushed
 // after. Linked statically and using nothing but the C library, so that no
 // program doing the same could start faster.
-#include "bench/ReadWhole.h"
+#include "bench/StaticFloor.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -142,11 +142,8 @@ int main(int argc, char **argv)
     if (!bench::readWhole(argv[1]) || (bookmarks && rewrite(bookmarks, nullptr) != 0))
         return 1;
     for (int slot = 0; slot < 10; ++slot) {
-        char link[4096];
-        char target[4096];
-        std::snprintf(link, sizeof link, "%s/%c:", argv[2], 'A' + slot);
-        std::snprintf(target, sizeof target, "%s/folder%d", argv[3], slot);
-        if (spawnLevel(argv[0], "--start", link, target, bookmarks, true) != 0)
+        const bench::SlotPaths paths = bench::slotPaths(argv[2], argv[3], slot);
+        if (spawnLevel(argv[0], "--start", paths.link, paths.target, bookmarks, true) != 0)
             return 1;
     }
     return 0;

@@ -3,9 +3,8 @@
 // It reads the whole store once; with --twenty it reads it twenty times, once
 // for each value the restorer reads, which is the floor of the restorer's peak
 // memory. Linked statically and using nothing but the C library.
-#include "bench/ReadWhole.h"
+#include "bench/StaticFloor.h"
 
-#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
@@ -19,11 +18,8 @@ int main(int argc, char **argv)
             return 1;
     }
     for (int slot = 0; slot < 10; ++slot) {
-        char link[4096];
-        char target[4096];
-        std::snprintf(link, sizeof link, "%s/%c:", argv[2], 'A' + slot);
-        std::snprintf(target, sizeof target, "%s/folder%d", argv[3], slot);
-        if (symlink(target, link) != 0)
+        const bench::SlotPaths paths = bench::slotPaths(argv[2], argv[3], slot);
+        if (symlink(paths.target, paths.link) != 0)
             return 1;
     }
     return 0;
