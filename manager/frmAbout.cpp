@@ -29,6 +29,9 @@ constexpr float ClientHeight = 3555;
 constexpr qreal TitlePoints = 18;
 constexpr int IconPixels = 32;
 constexpr std::size_t ValueBufferSize = 1024;
+// How much darker and lighter than a dark face the separator's strokes are, in
+// percent as QColor counts it.
+constexpr int EtchShade = 160;
 
 const std::string SysInfoKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
 const std::string SysInfoValue = "PATH";
@@ -133,14 +136,16 @@ void frmAbout::buildControls()
 void frmAbout::etchSeparator()
 {
     // Grey above white on the light face it was designed on. On a dark face a
-    // white stroke would cut across the box, so the palette's own shadow and
-    // light etch it there.
-    if (palette().color(QPalette::Window).lightness() >= 128) {
+    // white stroke would cut across the box: a shade darker and a shade lighter
+    // than the face etch it there. Taken from the face itself, since themes do
+    // not agree on which of their own light and dark roles is the lighter.
+    const QColor face = palette().color(QPalette::Window);
+    if (face.lightness() >= 128) {
         paintLine(Line1_1, QColor(128, 128, 128));
         paintLine(Line1_0, Qt::white);
     } else {
-        paintLine(Line1_1, palette().color(QPalette::Dark));
-        paintLine(Line1_0, palette().color(QPalette::Light));
+        paintLine(Line1_1, face.darker(EtchShade));
+        paintLine(Line1_0, face.lighter(EtchShade));
     }
 }
 

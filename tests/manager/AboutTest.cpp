@@ -132,8 +132,8 @@ private slots:
 
     // The box takes the palette as the other windows do: its face, the labels'
     // text (black in a light palette) and the buttons. The separator is etched
-    // in grey and white on a light face, in the palette's shadow and light on a
-    // dark one.
+    // in grey and white on a light face, a shade darker and lighter than a dark
+    // one on it.
     void followsThePalette_data()
     {
         QTest::addColumn<QPalette>("palette");
@@ -144,7 +144,8 @@ private slots:
         dark.setColor(QPalette::WindowText, QColor(0xfc, 0xfc, 0xfc));
         dark.setColor(QPalette::ButtonText, QColor(0xfc, 0xfc, 0xfc));
         QTest::newRow("light") << light << QColor(128, 128, 128) << QColor(Qt::white);
-        QTest::newRow("dark") << dark << dark.color(QPalette::Dark) << dark.color(QPalette::Light);
+        const QColor darkFace = dark.color(QPalette::Window);
+        QTest::newRow("dark") << dark << darkFace.darker(160) << darkFace.lighter(160);
     }
 
     void followsThePalette()
@@ -189,7 +190,7 @@ private slots:
             child<QWidget>(about, "Line1_0")->palette().color(QPalette::Window);
         QApplication::setPalette(previous);
         QCoreApplication::processEvents();
-        QCOMPARE(lineWhite, dark.color(QPalette::Light));
+        QCOMPARE(lineWhite, dark.color(QPalette::Window).lighter(160));
         QCOMPARE(child<QWidget>(about, "Line1_0")->palette().color(QPalette::Window),
                  QColor(Qt::white));
     }
