@@ -1,6 +1,6 @@
 #include "restorer/Form1.h"
 
-#include "platform/drives/DrivesFolder.h"
+#include "platform/DrivesFolder.h"
 #include "platform/drives/SubstProgram.h"
 #include "platform/places/Places.h"
 #include "platform/programs/ProgramStart.h"
