@@ -9,7 +9,7 @@
 #include "platform/windowing/MessageBox.h"
 #include "platform/windowing/ProgramEnd.h"
 #include "platform/windowing/Twips.h"
-#include "tests/manager/WindowingSeams.h"
+#include "tests/platform/windowing/WindowingSeams.h"
 #include "tests/support/RecordedStarts.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
