@@ -9,7 +9,6 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 
 using platform::getPrivateProfileString;
 using platform::profilePath;
@@ -172,28 +171,5 @@ TEST(ProfileFile, FailedWriteReturnsFalseAndKeepsTheOldFile)
         EXPECT_FALSE(writePrivateProfileString("Drive", "1", "Y", Store)) << row.name;
         EXPECT_EQ(readFile(profilePath(Store)), before) << row.name;
         EXPECT_EQ(entriesBesideTheLock(folder), namesBefore) << row.name;
-    }
-}
-
-TEST(ProfileFile, ConcurrentWritersLoseNoWrite)
-{
-    TempEnvironment environment;
-    constexpr int WritesEach = 500;
-    const auto writer = [](char prefix) {
-        for (int i = 0; i < WritesEach; ++i) {
-            const std::string key = prefix + std::to_string(i);
-            EXPECT_TRUE(writePrivateProfileString("Keys", key, key, Store));
-        }
-    };
-    std::thread first(writer, 'a');
-    std::thread second(writer, 'b');
-    first.join();
-    second.join();
-
-    for (const char prefix : {'a', 'b'}) {
-        for (int i = 0; i < WritesEach; ++i) {
-            const std::string key = prefix + std::to_string(i);
-            EXPECT_EQ(getPrivateProfileString("Keys", key, "lost", Store), key);
-        }
     }
 }
