@@ -87,7 +87,7 @@ install:
 bench:
 	@tools/install-packages test
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target store_bench restorer_bench restore_floor restore_limit \
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target store_bench restorer_bench restore_starts restore_once \
 	    peak_launcher window_bench floor_window first_flush sorvboot sorvane command subst
 	bench/run $(BENCH_BUILD)
 
