@@ -1,0 +1,175 @@
+#include "platform/profile/ProfileFile.h"
+#include "platform/WindowsDirectory.h"
+#include "tests/support/TempEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+using platform::getPrivateProfileString;
+using platform::profilePath;
+using platform::writePrivateProfileString;
+using testing_support::readFile;
+using testing_support::TempEnvironment;
+using testing_support::writeFile;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *Store = "SORVTAB.ini";
+
+std::set<std::string> namesIn(const fs::path &folder)
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// What a failed write must not leave behind: anything but the lock file, which
+// stays between writes.
+std::set<std::string> entriesBesideTheLock(const fs::path &folder)
+{
+    std::set<std::string> names =
+        fs::is_directory(folder) ? namesIn(folder) : std::set<std::string>{};
+    names.erase("SORVTAB.ini.lock");
+    return names;
+}
+
+fs::perms permissionsOf(const fs::path &path)
+{
+    return fs::status(path).permissions() & fs::perms::mask;
+}
+
+} // namespace
+
+TEST(ProfilePath, BareNameResolvesInTheWindowsDirectory)
+{
+    TempEnvironment environment;
+    EXPECT_EQ(profilePath("SORVTAB.ini"), environment.storePath());
+    EXPECT_EQ(profilePath("sub/x.ini"), fs::path("sub/x.ini"));
+    EXPECT_EQ(profilePath("/etc/x.ini"), fs::path("/etc/x.ini"));
+}
+
+TEST(ProfileFile, ReadGivesTheDefaultForWhatIsMissing)
+{
+    TempEnvironment environment;
+    EXPECT_EQ(getPrivateProfileString("Drive", "0", "none", Store), "none");
+    environment.writeStore("[Drive]\n0=Z\n1=\n");
+    EXPECT_EQ(getPrivateProfileString("Drive", "0", "none", Store), "Z");
+    EXPECT_EQ(getPrivateProfileString("Drive", "1", "none", Store), "");
+    EXPECT_EQ(getPrivateProfileString("Drive", "2", "none", Store), "none");
+    EXPECT_EQ(getPrivateProfileString("Folder", "0", "none", Store), "none");
+}
+
+TEST(ProfileFile, ReadGivesValuesLongerThanTheReadBufferWhole)
+{
+    TempEnvironment environment;
+    // Lines longer than a read's chunk: one that is passed over, and a value,
+    // whose bytes move to larger buffers until its line is whole.
+    const std::string before(100000, 'b');
+    const std::string value(300000, 'v');
+    environment.writeStore("[Drive]\nlong=" + before + "\n0=" + value + "\n1=Y\n");
+    EXPECT_EQ(getPrivateProfileString("Drive", "0", "", Store), value);
+    EXPECT_EQ(getPrivateProfileString("Drive", "1", "", Store), "Y");
+}
+
+TEST(ProfileFile, UnreadableStoreGivesTheDefault)
+{
+    TempEnvironment environment;
+    fs::create_directories(environment.storePath());
+    EXPECT_EQ(getPrivateProfileString("Drive", "0", "none", Store), "none");
+}
+
+TEST(ProfileFile, EveryReadSeesTheFileAsItIsNow)
+{
+    TempEnvironment environment;
+    environment.writeStore("[Drive]\n0=Z\n");
+    EXPECT_EQ(getPrivateProfileString("Drive", "0", "", Store), "Z");
+    environment.writeStore("[Drive]\n0=Y\n");
+    EXPECT_EQ(getPrivateProfileString("Drive", "0", "", Store), "Y");
+}
+
+TEST(ProfileFile, FirstWriteCreatesTheFoldersAndAPrivateFile)
+{
+    TempEnvironment environment;
+    const fs::path deep = environment.root() / "a" / "b" / "windows";
+    setenv("SORVANE_WINDIR", deep.c_str(), 1);
+    ASSERT_TRUE(writePrivateProfileString("Drive", "0", "Z", Store));
+    EXPECT_EQ(readFile(deep / Store), "[Drive]\n0=Z\n");
+    EXPECT_EQ(permissionsOf(deep / Store), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(ProfileFile, WriteKeepsTheModeAndLeavesNoTemporaryFile)
+{
+    TempEnvironment environment;
+    environment.writeStore("[Drive]\n0=Z\n");
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(environment.storePath(), mode);
+    ASSERT_TRUE(writePrivateProfileString("Drive", "1", "Y", Store));
+    EXPECT_EQ(permissionsOf(environment.storePath()), mode);
+    EXPECT_EQ(namesIn(environment.windowsDirectory()),
+              (std::set<std::string>{"SORVTAB.ini", "SORVTAB.ini.lock"}));
+}
+
+TEST(ProfileFile, WriteGoesThroughASymbolicLinkToItsTarget)
+{
+    TempEnvironment environment;
+    const fs::path target = environment.root() / "synced" / "real.ini";
+    fs::create_directories(target.parent_path());
+    writeFile(target, "[Drive]\n0=Z\n");
+    fs::create_directories(environment.windowsDirectory());
+    fs::create_symlink(target, environment.storePath());
+
+    ASSERT_TRUE(writePrivateProfileString("Drive", "1", "Y", Store));
+    EXPECT_TRUE(fs::is_symlink(environment.storePath()));
+    EXPECT_EQ(readFile(target), "[Drive]\n0=Z\n1=Y\n");
+    EXPECT_EQ(getPrivateProfileString("Drive", "1", "", Store), "Y");
+}
+
+// Each setup makes one step fail in a way that no permission bit governs, so the
+// test holds when run as root.
+TEST(ProfileFile, FailedWriteReturnsFalseAndKeepsTheOldFile)
+{
+    struct FailureCase
+    {
+        const char *name;
+        std::function<void(const TempEnvironment &)> setUp;
+    };
+    const FailureCase cases[] = {
+        {"Windows directory is a regular file",
+         [](const TempEnvironment &environment) {
+             writeFile(environment.windowsDirectory(), "not a folder");
+         }},
+        {"parent of the Windows directory is a regular file",
+         [](const TempEnvironment &environment) {
+             writeFile(environment.root() / "file", "not a folder");
+             setenv("SORVANE_WINDIR", (environment.root() / "file" / "windows").c_str(), 1);
+         }},
+        {"lock file cannot be opened",
+         [](const TempEnvironment &environment) {
+             environment.writeStore("[Drive]\n0=Z\n");
+             fs::create_directories(environment.storePath().string() + ".lock");
+         }},
+        {"store is a folder",
+         [](const TempEnvironment &environment) {
+             fs::create_directories(environment.storePath());
+         }},
+    };
+    for (const FailureCase &row : cases) {
+        TempEnvironment environment;
+        row.setUp(environment);
+        const fs::path folder = platform::windowsDirectory();
+        const std::set<std::string> namesBefore = entriesBesideTheLock(folder);
+        const std::string before = readFile(profilePath(Store));
+
+        EXPECT_FALSE(writePrivateProfileString("Drive", "1", "Y", Store)) << row.name;
+        EXPECT_EQ(readFile(profilePath(Store)), before) << row.name;
+        EXPECT_EQ(entriesBesideTheLock(folder), namesBefore) << row.name;
+    }
+}
