@@ -51,8 +51,9 @@ Lines linesOf(std::string_view text)
         std::size_t end = text.find_first_of("\r\n");
         if (end == std::string_view::npos)
             end = text.size();
-        const std::size_t length =
-            end == text.size() ? 0 : text.substr(end).starts_with("\r\n") ? 2 : 1;
+        const std::size_t length = end == text.size()                     ? 0
+                                   : text.substr(end).starts_with("\r\n") ? 2
+                                                                          : 1;
         const std::string_view line = text.substr(0, end);
         if (platform::sorvaneBookmarkLetter(line, FuzzDrives))
             lines.ours.emplace_back(line);
