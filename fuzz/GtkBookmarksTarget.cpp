@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,12 +76,10 @@ std::string withoutEnd(std::string line)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::string_view input(reinterpret_cast<const char *>(data), size);
-    const std::vector<std::string_view> parts = fuzzing::fields(input, 3);
-    if (parts.size() < 3)
+    const std::optional<fuzzing::PlacesInput> input = fuzzing::placesInput(data, size);
+    if (!input)
         return 0;
-    const std::vector<platform::Place> places = fuzzing::placesOf(parts[0], parts[1]);
-    const std::string text(parts[2]);
+    const auto &[places, text] = *input;
     const std::string written = platform::gtkBookmarksWith(text, places, FuzzDrives);
 
     Lines before = linesOf(text);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -77,12 +78,10 @@ Bookmarks bookmarksOf(std::string_view xml)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::string_view input(reinterpret_cast<const char *>(data), size);
-    const std::vector<std::string_view> parts = fuzzing::fields(input, 3);
-    if (parts.size() < 3)
+    const std::optional<fuzzing::PlacesInput> input = fuzzing::placesInput(data, size);
+    if (!input)
         return 0;
-    const std::vector<platform::Place> places = fuzzing::placesOf(parts[0], parts[1]);
-    const std::string text(parts[2]);
+    const auto &[places, text] = *input;
     std::string written;
     try {
         written = platform::kdePlacesWith(text, places);

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "fuzz/Property.h"
 #include "platform/places/Place.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
 
 #include <filesystem>
 #include <string_view>
@@ -26,6 +32,23 @@ inline std::vector<platform::Place> placesOf(std::string_view letters, std::stri
                               platform::placeName(letter, std::string(folder))});
     }
     return places;
+}
+
+struct PlacesInput
+{
+    std::vector<platform::Place> places;
+    std::string text; // the places file
+};
+
+// A places target's input: letters, a folder name and the file's bytes,
+// separated by 0x01; nullopt without both separators.
+inline std::optional<PlacesInput> placesInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char *>(data), size);
+    const std::vector<std::string_view> parts = fields(input, 3);
+    if (parts.size() < 3)
+        return std::nullopt;
+    return PlacesInput{placesOf(parts[0], parts[1]), std::string(parts[2])};
 }
 
 } // namespace fuzzing

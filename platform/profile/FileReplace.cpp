@@ -156,30 +156,15 @@ public:
     }
 
     // Exchanges this file with the file; Lost when the file is no longer there.
-    Swap exchange() const
-    {
-        if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, file_.c_str(), RENAME_EXCHANGE) == 0)
-            return Swap::Done;
-        if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
-            return Swap::Unsupported;
-        if (errno == ENOENT)
-            return Swap::Lost;
-        throw Error(systemFailure("cannot replace", file_));
-    }
+    Swap exchange() const { return renameWith(RENAME_EXCHANGE, ENOENT, "cannot replace"); }
 
     // Moves this file to the file's name, where nothing may be; Lost when another
     // writer made the file meanwhile.
     Swap createFile()
     {
-        if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, file_.c_str(), RENAME_NOREPLACE) == 0) {
-            renamed_ = true;
-            return Swap::Done;
-        }
-        if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
-            return Swap::Unsupported;
-        if (errno == EEXIST)
-            return Swap::Lost;
-        throw Error(systemFailure("cannot create", file_));
+        const Swap swap = renameWith(RENAME_NOREPLACE, EEXIST, "cannot create");
+        renamed_ = swap == Swap::Done;
+        return swap;
     }
 
     void renameOver()
@@ -190,6 +175,19 @@ public:
     }
 
 private:
+    // renameat2 with `flags`: Unsupported where the file system cannot, Lost
+    // when it fails with `lost`.
+    Swap renameWith(unsigned flags, int lost, const char *what) const
+    {
+        if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, file_.c_str(), flags) == 0)
+            return Swap::Done;
+        if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
+            return Swap::Unsupported;
+        if (errno == lost)
+            return Swap::Lost;
+        throw Error(systemFailure(what, file_));
+    }
+
     std::filesystem::path file_;
     std::string path_;
     Descriptor fd_;
