@@ -13,7 +13,7 @@ namespace {
 
 constexpr int UsageFailure = 2;
 
-const char *const Usage = "使い方: sorvboot [--status | --help | --version]\n"
+const char *const Usage = "使い方: sorvboot [--status | --last | --help | --version]\n"
                           "\n"
                           "引数なしで起動すると、スロット 0 から 9 の設定済みの仮想HDDを\n"
                           "順に作成し直して終了します（ログイン時に実行します）。\n"
@@ -29,6 +29,13 @@ const char *const Usage = "使い方: sorvboot [--status | --help | --version]\n
                           "             のいずれかです。\n"
                           "             設定済みのスロットがすべて live なら終了コード 0、\n"
                           "             そうでなければ 1 を返します。\n"
+                          "  --last     このセッションで最後に行った復元の記録を表示します:\n"
+                          "             1行目は # 日時、続いてスロットごとに\n"
+                          "             スロット<TAB>結果<TAB>ドライブ<TAB>フォルダ<TAB>理由\n"
+                          "             結果は unset, mapped, skipped, refused, started,\n"
+                          "             failed, not-run のいずれかです。\n"
+                          "             記録があれば終了コード 0、このセッションでまだ復元が\n"
+                          "             行われていなければ 1 を返します。\n"
                           "  --help     この使い方を表示して終了します\n"
                           "  --version  バージョンを表示して終了します\n";
 
@@ -37,7 +44,7 @@ const char *const Usage = "使い方: sorvboot [--status | --help | --version]\n
 std::optional<int> RunOptions(int argc, char **argv)
 {
     const auto read = platform::readProgramOptions(std::vector<std::string>(argv + 1, argv + argc),
-                                                   {"--help", "--version", "--status"});
+                                                   {"--help", "--version", "--status", "--last"});
     if (const auto *error = std::get_if<platform::UsageError>(&read)) {
         std::fprintf(stderr, "sorvboot: %s（使い方は sorvboot --help）\n", error->message.c_str());
         return UsageFailure;
@@ -47,6 +54,10 @@ std::optional<int> RunOptions(int argc, char **argv)
         return std::nullopt;
     if (option == "--status") {
         const int status = Status::PrintSlotStates(stdout);
+        return std::fflush(stdout) == 0 ? status : 1;
+    }
+    if (option == "--last") {
+        const int status = Status::PrintLastRestore(stdout, stderr);
         return std::fflush(stdout) == 0 ? status : 1;
     }
     std::fputs(option == "--help" ? Usage : "sorvboot " SORVANE_VERSION "\n", stdout);

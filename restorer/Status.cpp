@@ -1,6 +1,8 @@
 #include "restorer/Status.h"
 
 #include "platform/DrivesFolder.h"
+#include "platform/PlatformError.h"
+#include "platform/drives/LoginReport.h"
 #include "platform/drives/SlotState.h"
 #include "platform/wine/PrefixDiscovery.h"
 #include "platform/wine/WineLetters.h"
@@ -66,6 +68,27 @@ int PrintSlotStates(std::FILE *out)
         std::fwrite(line.data(), 1, line.size(), out);
     }
     return exitStatus;
+}
+
+int PrintLastRestore(std::FILE *out, std::FILE *errors)
+{
+    std::optional<platform::LoginReport> report;
+    try {
+        report = platform::readLoginReport();
+    } catch (const platform::Error &error) {
+        std::fprintf(errors, "sorvboot: %s\n", error.what());
+        return 1;
+    }
+    if (!report) {
+        std::fprintf(
+            errors, "sorvboot: このセッションではまだ復元が実行されていません（%s がありません）\n",
+            platform::loginReportPath().c_str());
+        return 1;
+    }
+    const std::string lines =
+        "# " + report->time + '\n' + platform::formatLoginSlots(report->slots);
+    std::fwrite(lines.data(), 1, lines.size(), out);
+    return 0;
 }
 
 } // namespace Status
