@@ -2,6 +2,7 @@
 
 #include "platform/Failure.h"
 #include "platform/FileLock.h"
+#include "platform/Ownership.h"
 #include "platform/PlatformError.h"
 #include "platform/profile/FileContent.h"
 #include "platform/profile/FileReplace.h"
@@ -57,15 +58,12 @@ bool sameText(const std::optional<FileContent> &a, const std::optional<FileConte
 void rewritePlacesFile(const std::filesystem::path &path, MissingFile missing,
                        const std::function<std::string(std::string_view text)> &change)
 {
-    const std::filesystem::path target = detail::writeTarget(path);
+    const std::filesystem::path target = ownWriteTarget(path);
     const std::filesystem::path folder = target.parent_path();
     // A missing file that would stay missing needs no folder and no lock.
     if (!readPlaces(target) && (missing == MissingFile::Leave || change({}).empty()))
         return;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        throw Error("cannot create the folder " + folder.string() + ": " + error.message());
+    createOwnFolders(folder, 0777);
 
     const FolderLock lock(folder);
     detail::removeLeftovers(folder, target);

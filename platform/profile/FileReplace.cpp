@@ -33,17 +33,6 @@ void writeAll(int fd, std::string_view text, const std::filesystem::path &path)
 
 } // namespace
 
-std::filesystem::path writeTarget(const std::filesystem::path &path)
-{
-    std::error_code error;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
-        return path;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-    if (error)
-        throw Error("cannot follow the link " + path.string() + ": " + error.message());
-    return target;
-}
-
 TemporaryFile::TemporaryFile(const std::filesystem::path &file)
     : path_(temporaryPattern(file)), file_(::mkstemp(path_.data()))
 {

@@ -13,12 +13,6 @@
 // read: the store, and the file managers' places files.
 namespace platform::detail {
 
-// Where a write of `path` goes: `path` itself, or its target when it is a
-// symbolic link, as a user who linked the file (into a synced folder, say)
-// expects; replacing the link with a plain file would silently cut that tie.
-// Throws Error when the link cannot be followed.
-std::filesystem::path writeTarget(const std::filesystem::path &path);
-
 // A temporary file "<file>.new-XXXXXX" beside `file`, removed again unless it was
 // renamed over it.
 class TemporaryFile

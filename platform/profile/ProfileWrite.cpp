@@ -3,6 +3,7 @@
 #include "platform/Descriptor.h"
 #include "platform/Failure.h"
 #include "platform/FileLock.h"
+#include "platform/Ownership.h"
 #include "platform/PlatformError.h"
 #include "platform/RegularFile.h"
 #include "platform/Report.h"
@@ -26,6 +27,16 @@ using detail::FileContent;
 using detail::readContent;
 using detail::TemporaryFile;
 
+// "<store>.lock", when nothing of another user's is there. A lock file that a
+// run as root left would keep its user's writes out for good: that is said
+// plainly, rather than as a permission the user lacks.
+std::filesystem::path ownLockPath(const std::filesystem::path &store)
+{
+    std::filesystem::path lock = store.string() + ".lock";
+    requireOwnEntry(lock);
+    return lock;
+}
+
 // Holds an exclusive advisory lock on "<store>.lock" beside the store for as long
 // as it lives. The store itself is not locked because it is replaced by rename on
 // every write.
@@ -33,8 +44,8 @@ class WriterLock
 {
 public:
     explicit WriterLock(const std::filesystem::path &store)
-        : path_(store.string() + ".lock"),
-          file_(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+        : path_(ownLockPath(store)),
+          file_(::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
     {
         if (!file_.valid())
             throw Error(systemFailure("cannot open the lock file", path_));
@@ -65,6 +76,11 @@ std::optional<std::string> changedBytes(const FileContent &current, std::string_
     return detail::inEncodingOf(current.text, *changed);
 }
 
+std::filesystem::path folderOf(const std::filesystem::path &file)
+{
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
 // The write itself. False when the text is refused; throws Error when a step of
 // the file system fails or the target is something other than a regular file or
 // nothing. Every failure leaves the store as it was: once the new text has been
@@ -73,16 +89,12 @@ std::optional<std::string> changedBytes(const FileContent &current, std::string_
 bool writeProfile(std::string_view section, std::string_view key, std::string_view value,
                   const std::filesystem::path &path)
 {
-    const std::filesystem::path target = detail::writeTarget(path);
+    const std::filesystem::path target = ownWriteTarget(path);
     // Before anything is created beside it: a store linked to /dev/null must not
     // put a lock file into /dev, let alone replace the device.
     checkWritableAsFile(target);
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        throw Error("cannot create the folder " + folder.string() + ": " + error.message());
+    const std::filesystem::path folder = folderOf(target);
+    createOwnFolders(folder, 0777);
 
     const WriterLock lock(target);
     detail::removeLeftovers(folder, target);
@@ -102,6 +114,13 @@ bool writeProfile(std::string_view section, std::string_view key, std::string_vi
 }
 
 } // namespace
+
+void requireOwnProfile(std::string_view fileName)
+{
+    const std::filesystem::path target = ownWriteTarget(profilePath(fileName));
+    requireOwnFolder(folderOf(target));
+    ownLockPath(target);
+}
 
 bool writePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, std::string_view fileName)
