@@ -37,7 +37,7 @@ void Form3::ShowSlotStates()
 
 void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
 {
-    const std::filesystem::path drives = platform::drivesFolder();
+    const platform::CheckedFolder drives = platform::checkedDrivesFolder();
     for (int slot = 0; slot < List1->count(); ++slot) {
         QListWidgetItem *row = List1->item(slot);
         const std::string letter = row->data(LetterRole).toString().toStdString();
@@ -49,7 +49,7 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
             QStringLiteral("%1\n%2%3")
                 .arg(QString::fromUtf8(title.data(), qsizetype(title.size())),
                      QString::fromStdString(Module1::SlotStateReason(status, letter, folder)),
-                     prefixLines(prefixes, drives, status.state, letter)));
+                     prefixLines(prefixes, drives.path, status.state, letter)));
         const std::string_view word = platform::stateWord(status.state);
         row->setData(StateRole, QString::fromLatin1(word.data(), qsizetype(word.size())));
     }

@@ -23,6 +23,8 @@ QColor discColour(SlotState state)
     case SlotState::Taken:
     case SlotState::BadLetter:
         return QColor(0xd6, 0x33, 0x33);
+    case SlotState::Unsafe:
+        return QColor(0x86, 0x2e, 0x9c);
     case SlotState::Unset:
         break;
     }
@@ -62,6 +64,13 @@ QPainterPath sign(SlotState state)
         path.lineTo(11.0, 11.0);
         path.moveTo(11.0, 5.0);
         path.lineTo(5.0, 11.0);
+        break;
+    case SlotState::Unsafe:
+        // A padlock, open: what the links lead to is not the user's to trust.
+        path.addRect(5.0, 7.6, 6.0, 4.4);
+        path.moveTo(6.4, 7.6);
+        path.lineTo(6.4, 5.6);
+        path.cubicTo(6.4, 3.6, 9.6, 3.6, 9.6, 5.6);
         break;
     case SlotState::BadLetter:
         path.moveTo(8, 4.2);

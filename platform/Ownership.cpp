@@ -93,8 +93,12 @@ fs::path ownWriteTarget(const fs::path &path)
     requireOwner(path, status);
     if (!S_ISLNK(status.st_mode))
         return path;
+    // Read, not canonical'd: weakly_canonical gives a dangling link's own path,
+    // and the file would then replace the link rather than be made where it leads.
     std::error_code error;
-    const fs::path target = fs::weakly_canonical(path, error);
+    const fs::path text = fs::read_symlink(path, error);
+    const fs::path target =
+        error ? fs::path() : fs::weakly_canonical(path.parent_path() / text, error);
     if (error)
         throw Error("cannot follow the link " + path.string() + ": " + error.message());
     if (examine(target, status, false))

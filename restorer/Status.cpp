@@ -1,6 +1,7 @@
 #include "restorer/Status.h"
 
 #include "platform/DrivesFolder.h"
+#include "platform/Report.h"
 #include "platform/drives/SlotState.h"
 #include "platform/wine/PrefixDiscovery.h"
 #include "platform/wine/WineLetters.h"
@@ -47,7 +48,10 @@ std::string prefixFields(const std::vector<std::filesystem::path> &prefixes,
 int PrintSlotStates(std::FILE *out)
 {
     using namespace Module1;
-    const std::filesystem::path drives = platform::drivesFolder();
+    const platform::CheckedFolder drives = platform::checkedDrivesFolder();
+    if (const platform::FolderFault skipped = platform::skippedRuntimeFolder())
+        platform::report("not using the runtime folder for the drives: " +
+                         platform::faultText(skipped));
     const std::vector<std::filesystem::path> prefixes = platform::wine::configuredPrefixes();
     int exitStatus = 0;
     for (std::int16_t slot = 0; slot < SlotCount; ++slot) {
@@ -61,7 +65,7 @@ int PrintSlotStates(std::FILE *out)
                                  std::string(platform::stateWord(status.state)) + '\t' +
                                  field(letter) + '\t' + field(folder) + '\t' +
                                  field(SlotStateReason(status, letter, folder)) +
-                                 prefixFields(prefixes, drives, status.state, letter) + '\n';
+                                 prefixFields(prefixes, drives.path, status.state, letter) + '\n';
         std::fwrite(line.data(), 1, line.size(), out);
     }
     return exitStatus;

@@ -1,4 +1,5 @@
 #include "platform/DrivesFolder.h"
+#include "platform/OwnFolders.h"
 #include "platform/Report.h"
 #include "platform/SystemLog.h"
 #include "platform/places/Places.h"
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
     // after them: the kernel reaps them itself, and no thread of ours has to.
     std::signal(SIGCHLD, SIG_IGN);
     try {
+        platform::requireOwnFolders();
         // Places left from an earlier login, whose links went with it, go first;
         // each mapping made below publishes itself.
         platform::publishPlaces(platform::drivesFolder());

@@ -1,6 +1,7 @@
 #include "platform/drives/SubstProgram.h"
 
 #include "platform/DrivesFolder.h"
+#include "platform/OwnFolders.h"
 #include "platform/PlatformError.h"
 #include "platform/Report.h"
 #include "platform/SystemLog.h"
@@ -41,6 +42,7 @@ int runSubstProgram(const std::vector<std::string> &arguments)
         return Failure;
     }
     try {
+        requireOwnFolders();
         return printLines(runSubst(std::get<SubstRequest>(parsed), ensureDrivesFolder())) ? 0
                                                                                           : Failure;
     } catch (const Error &error) {

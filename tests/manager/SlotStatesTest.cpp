@@ -120,10 +120,10 @@ private slots:
     void everyStateHasItsOwnIcon()
     {
         const QList<platform::SlotState> states = {
-            platform::SlotState::Unset,   platform::SlotState::BadLetter,
-            platform::SlotState::Missing, platform::SlotState::Unmapped,
-            platform::SlotState::Taken,   platform::SlotState::Elsewhere,
-            platform::SlotState::Live};
+            platform::SlotState::Unset,     platform::SlotState::BadLetter,
+            platform::SlotState::Missing,   platform::SlotState::Unsafe,
+            platform::SlotState::Unmapped,  platform::SlotState::Taken,
+            platform::SlotState::Elsewhere, platform::SlotState::Live};
         for (int size : {16, 32}) {
             QList<QImage> pictures;
             for (platform::SlotState state : states) {
