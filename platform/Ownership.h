@@ -12,7 +12,7 @@
 // folders, which the user can then neither read nor replace.
 namespace platform {
 
-// The name of the user `uid` in the user database; "uid <n>" when it has none.
+// The name of the user `uid` in /etc/passwd; "uid <n>" when it has none there.
 std::string userName(uid_t uid);
 
 // What a write is refused with when it would go into, or replace, what another

@@ -1,5 +1,8 @@
+#include "platform/DrivesFolder.h"
 #include "platform/Ownership.h"
 #include "platform/Report.h"
+#include "platform/drives/SlotState.h"
+#include "platform/drives/SubstProgram.h"
 #include "platform/places/PlacesFile.h"
 #include "platform/programs/StandIns.h"
 #include "store/Module1.h"
@@ -202,5 +205,126 @@ TEST_F(HostileOwners, RootMapsButLeavesAUsersPlacesAlone)
             EXPECT_EQ(ownerOf(refused), alice().uid());
         }
         fs::remove(environment().drivesFolder() / "Z:");
+    }
+}
+
+// Root with Alice's home or runtime folder (sudo -E, or a sudo that keeps them)
+// is refused by every program before it creates anything: no drives folder of
+// root's in her runtime folder, no store or places in her home, and the message
+// names her folder and her.
+TEST_F(HostileOwners, RootWithAUsersFoldersIsRefusedByEveryProgramBeforeItCreatesAnything)
+{
+    const fs::path home = folderOf(alice(), root() / "alice");
+    folderOf(alice(), home / ".config");
+    const fs::path runtime = folderOf(alice(), root() / "runtime");
+    fs::permissions(runtime, fs::perms::owner_all);
+    const fs::path folder = root() / "folder";
+    fs::create_directories(folder);
+    fs::create_directories(root() / "scratch");
+    environment().writeStore("[Drive]\n3=Z\n[Folder]\n3=" + folder.string() + "\n");
+    struct Program
+    {
+        const char *name;
+        fs::path program;
+        std::vector<std::string> arguments;
+    };
+    const Program programs[] = {
+        {"sorvboot", SORVBOOT, {}},
+        {"subst", platform::standInPath("subst"), {"Z:", folder.string()}},
+        {"command", platform::standInPath("command"), {"/c", "SUBST", "Z:", folder.string()}},
+    };
+    struct Scene
+    {
+        const char *name;
+        const char *variable;
+        fs::path value;
+        fs::path named;
+    };
+    const Scene scenes[] = {
+        {"her home", "HOME", home, home},
+        {"her runtime folder", "XDG_RUNTIME_DIR", runtime, runtime},
+    };
+    const ScopedVariable drives("SORVANE_DRIVES", std::nullopt);
+    const ScopedVariable noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    for (const Scene &scene : scenes) {
+        const ScopedVariable variable(scene.variable, scene.value.string());
+        for (const Program &program : programs) {
+            SCOPED_TRACE(std::string(program.name) + " with " + scene.name);
+            const std::set<fs::path> before = tree(root());
+            const testing_support::Finished finished =
+                testing_support::runProgram(program.program, program.arguments, root() / "scratch");
+            EXPECT_EQ(finished.status, 1);
+            EXPECT_NE(finished.errors.find("refusing " + scene.named.string() +
+                                           ": it belongs to the user " + alice().name()),
+                      std::string::npos)
+                << finished.errors;
+            EXPECT_EQ(tree(root()), before);
+        }
+    }
+}
+
+// What another hand made of the folders in Alice's own runtime folder, or put in
+// their place, is refused when she maps, and a slot judged against it is never
+// live: a sorvane folder that root made there, a drives folder open to all, a
+// drives folder that is a link into Bob's folder.
+TEST_F(HostileOwners, ARuntimeFolderSpoiledByAnotherHandIsRefusedAndNeverLive)
+{
+    const fs::path runtime = folderOf(alice(), root() / "runtime");
+    fs::permissions(runtime, fs::perms::owner_all);
+    const fs::path own = runtime / "sorvane";
+    const fs::path folder = root() / "folder";
+    fs::create_directories(folder);
+    const fs::path bobs = folderOf(bob(), root() / "bob");
+    fs::permissions(bobs, fs::perms::all);
+    struct Row
+    {
+        const char *name;
+        std::function<void()> spoil;
+        fs::path named;
+    };
+    const Row rows[] = {
+        {"sorvane made by root",
+         [&] {
+             fs::create_directories(own / "drives");
+             fs::permissions(own, fs::perms::owner_all);
+         },
+         own},
+        {"drives open to all",
+         [&] {
+             fs::create_directories(own / "drives");
+             alice().own(own);
+             alice().own(own / "drives");
+             fs::permissions(own, fs::perms::owner_all);
+             fs::permissions(own / "drives", fs::perms::all);
+         },
+         own / "drives"},
+        {"drives a link into Bob's folder",
+         [&] {
+             fs::create_directory(own);
+             alice().own(own);
+             fs::permissions(own, fs::perms::owner_all);
+             linkOf(alice(), bobs, own / "drives");
+             fs::create_directory_symlink(folder, bobs / "Z:");
+         },
+         own / "drives"},
+    };
+    const ScopedVariable drives("SORVANE_DRIVES", std::nullopt);
+    const ScopedVariable setRuntime("XDG_RUNTIME_DIR", runtime.string());
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(own);
+        fs::remove_all(bobs / "Z:");
+        row.spoil();
+        const std::set<fs::path> before = tree(root());
+        const ThrowawayUser::Outcome mapped = alice().run([&](std::string &text) {
+            const platform::SlotStatus status =
+                platform::slotStatus("Z", folder.string(), platform::checkedDrivesFolder());
+            text = std::string(platform::stateWord(status.state)) + " " +
+                   status.drivesFault.folder.string();
+            return platform::runSubstProgram({"Y:", folder.string()});
+        });
+        EXPECT_EQ(mapped.status, 1);
+        EXPECT_EQ(mapped.text, "unsafe " + row.named.string());
+        EXPECT_EQ(tree(root()), before);
     }
 }

@@ -25,7 +25,7 @@ QImage pictureOf(const QIcon &icon)
 }
 
 // How a fixture puts the drives folder and the slot's folder into a state.
-enum class Fixture { None, LinkToFolder, LinkElsewhere, FolderOnLetter, FileOnLetter };
+enum class Fixture { None, LinkToFolder, LinkElsewhere, FolderOnLetter, FileOnLetter, OpenDrives };
 
 } // namespace
 
@@ -74,6 +74,12 @@ private slots:
                                  << QStringLiteral("フォルダなし\nフォルダ「%1/gone」がないか、"
                                                    "フォルダではありません")
                                         .arg(root);
+        QTest::newRow("unsafe") << "Z" << folder << Fixture::OpenDrives << "unsafe"
+                                << QStringLiteral(
+                                       "安全でないフォルダ\n「%1/drives」はほかのユーザーも"
+                                       "使えるので（モード 0777）、仮想ドライブのフォルダ"
+                                       "として使いません")
+                                       .arg(root);
         QTest::newRow("unmapped") << "Z" << folder << Fixture::None << "unmapped"
                                   << QStringLiteral(
                                          "未接続\nZ: はドライブとして作成されていません");
@@ -210,6 +216,11 @@ private:
             break;
         case Fixture::FileOnLetter:
             std::ofstream(link()) << "not a link";
+            break;
+        case Fixture::OpenDrives:
+            // Anyone could have swapped the link: it is not taken as the user's.
+            fs::create_directory_symlink(folder(), link());
+            fs::permissions(environment_->drivesFolder(), fs::perms::all);
             break;
         }
     }
