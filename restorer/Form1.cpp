@@ -43,13 +43,11 @@ using platform::LoginResult;
 using platform::LoginSlot;
 
 // What the report says of a slot whose restore came to `outcome`, judged with
-// the slot's status before (`before`) and after it.
+// the slot's status before and after it.
 LoginSlot reportedSlot(const SlotOutcome &outcome, std::string letter, std::string folder,
-                       const platform::SlotStatus &before, const std::filesystem::path &drives)
+                       const platform::SlotStatus &before, const platform::SlotStatus &after)
 {
-    LoginSlot slot{LoginResult::Unset, std::move(letter), std::move(folder), {}, {}};
-    const platform::SlotStatus after = platform::slotStatus(slot.letter, slot.folder, drives);
-    slot.after = after.state;
+    LoginSlot slot{LoginResult::Unset, std::move(letter), std::move(folder), {}, after.state};
     switch (outcome.kind) {
     case SlotOutcome::Kind::Unset:
         break;
@@ -95,21 +93,25 @@ void Form_Load()
 {
     using namespace Module1;
     const StoreSnapshot store;
-    const std::filesystem::path drives = platform::drivesFolder();
     // Places left from an earlier login, whose links went with it, go too: the
     // publish makes the places exactly the links there are.
-    const auto publish = [&] {
-        platform::publishPlaces(drives);
+    const auto publish = [] {
+        platform::publishPlaces(platform::drivesFolder());
+    };
+    // The drives folder is examined anew for each slot: the first mapping makes it.
+    const auto statusNow = [](const std::string &letter, const std::string &folder) {
+        return platform::slotStatus(letter, folder, platform::checkedDrivesFolder());
     };
     platform::LoginReport report;
     try {
         for (std::int16_t slot = 0; slot < SlotCount; ++slot) {
             const std::string key = SlotKey(slot);
-            std::string letter = GetIniValue(DriveSection, key);
-            std::string folder = GetIniValue(FolderSection, key);
-            const platform::SlotStatus before = platform::slotStatus(letter, folder, drives);
-            report.slots.push_back(reportedSlot(RestoreSlot(slot), std::move(letter),
-                                                std::move(folder), before, drives));
+            const std::string letter = GetIniValue(DriveSection, key);
+            const std::string folder = GetIniValue(FolderSection, key);
+            const platform::SlotStatus before = statusNow(letter, folder);
+            const SlotOutcome outcome = RestoreSlot(slot);
+            report.slots.push_back(
+                reportedSlot(outcome, letter, folder, before, statusNow(letter, folder)));
         }
     } catch (const std::exception &error) {
         const std::int16_t failed = std::int16_t(report.slots.size());
@@ -117,7 +119,7 @@ void Form_Load()
             const std::string key = SlotKey(slot);
             std::string letter = GetIniValue(DriveSection, key);
             std::string folder = GetIniValue(FolderSection, key);
-            const platform::SlotState after = platform::slotStatus(letter, folder, drives).state;
+            const platform::SlotState after = statusNow(letter, folder).state;
             const LoginResult result = slot == failed   ? LoginResult::Failed
                                        : letter.empty() ? LoginResult::Unset
                                                         : LoginResult::NotRun;
