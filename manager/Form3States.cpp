@@ -72,10 +72,10 @@ QString loginLine(const LoginRecord &login, int slot, platform::SlotState now,
         const std::string_view text = Module1::NoLoginRestoreText;
         return QStringLiteral("\n") + QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
-    if (std::size_t(slot) >= login.report->slots.size())
+    if (std::size_t(slot) >= login.report->results.size())
         return {};
     const std::string line =
-        Module1::LoginResultLine(login.report->slots[std::size_t(slot)], now, letter, folder);
+        Module1::LoginResultLine(login.report->results[std::size_t(slot)], now, letter, folder);
     return line.empty() ? QString() : QStringLiteral("\n") + QString::fromStdString(line);
 }
 

@@ -110,11 +110,11 @@ void Form_Load()
             const std::string folder = GetIniValue(FolderSection, key);
             const platform::SlotStatus before = statusNow(letter, folder);
             const SlotOutcome outcome = RestoreSlot(slot);
-            report.slots.push_back(
+            report.results.push_back(
                 reportedSlot(outcome, letter, folder, before, statusNow(letter, folder)));
         }
     } catch (const std::exception &error) {
-        const std::int16_t failed = std::int16_t(report.slots.size());
+        const std::int16_t failed = std::int16_t(report.results.size());
         for (std::int16_t slot = failed; slot < SlotCount; ++slot) {
             const std::string key = SlotKey(slot);
             std::string letter = GetIniValue(DriveSection, key);
@@ -126,7 +126,7 @@ void Form_Load()
             std::string reason = result == LoginResult::Failed   ? std::string(error.what())
                                  : result == LoginResult::NotRun ? std::string(LoginNotRunReason)
                                                                  : std::string();
-            report.slots.push_back(
+            report.results.push_back(
                 {result, std::move(letter), std::move(folder), std::move(reason), after});
         }
         publish();

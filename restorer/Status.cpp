@@ -90,7 +90,7 @@ int PrintLastRestore(std::FILE *out, std::FILE *errors)
         return 1;
     }
     const std::string lines =
-        "# " + report->time + '\n' + platform::formatLoginSlots(report->slots);
+        "# " + report->time + '\n' + platform::formatLoginSlots(report->results);
     std::fwrite(lines.data(), 1, lines.size(), out);
     return 0;
 }

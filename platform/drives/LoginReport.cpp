@@ -87,11 +87,11 @@ std::string_view loginResultWord(LoginResult result)
     return ResultWords.at(static_cast<std::size_t>(result));
 }
 
-std::string formatLoginSlots(const std::vector<LoginSlot> &slots)
+std::string formatLoginSlots(const std::vector<LoginSlot> &results)
 {
     std::string text;
-    for (std::size_t slot = 0; slot < slots.size(); ++slot)
-        text += slotFields(slot, slots[slot]) + '\n';
+    for (std::size_t slot = 0; slot < results.size(); ++slot)
+        text += slotFields(slot, results[slot]) + '\n';
     return text;
 }
 
@@ -99,9 +99,9 @@ std::string formatLoginReport(const LoginReport &report)
 {
     std::string text =
         std::string(VersionLine) + '\n' + std::string(TimeKey) + field(report.time) + '\n';
-    for (std::size_t slot = 0; slot < report.slots.size(); ++slot) {
-        text += slotFields(slot, report.slots[slot]) + '\t' +
-                std::string(stateWord(report.slots[slot].after)) + '\n';
+    for (std::size_t slot = 0; slot < report.results.size(); ++slot) {
+        text += slotFields(slot, report.results[slot]) + '\t' +
+                std::string(stateWord(report.results[slot].after)) + '\n';
     }
     return text;
 }
@@ -119,7 +119,7 @@ std::optional<LoginReport> parseLoginReport(std::string_view text)
         std::optional<LoginSlot> slot = parseSlotLine(lines[index], index - 2);
         if (!slot)
             return std::nullopt;
-        report.slots.push_back(std::move(*slot));
+        report.results.push_back(std::move(*slot));
     }
     return report;
 }

@@ -40,8 +40,8 @@ struct LoginSlot
 
 struct LoginReport
 {
-    std::string time;             // when the restore ended, "YYYY-MM-DDTHH:MM:SSZ"
-    std::vector<LoginSlot> slots; // slot 0 first
+    std::string time;               // when the restore ended, "YYYY-MM-DDTHH:MM:SSZ"
+    std::vector<LoginSlot> results; // slot 0 first
     bool operator==(const LoginReport &) const = default;
 };
 
@@ -53,7 +53,7 @@ std::string formatLoginReport(const LoginReport &report);
 
 // The slot lines of formatLoginReport without their last field, as `sorvboot
 // --last` prints them.
-std::string formatLoginSlots(const std::vector<LoginSlot> &slots);
+std::string formatLoginSlots(const std::vector<LoginSlot> &results);
 
 // The report in `text`, as formatLoginReport writes it; nullopt when `text` is not
 // such a report (another version, a line out of shape, slots out of order).

@@ -308,16 +308,16 @@ private slots:
         prepare(Fixture::LinkToFolder);
         const QString live = QStringLiteral("接続済み\nZ: は「%1」を指しています")
                                  .arg(QString::fromStdString(folder().string()));
-        std::vector<platform::LoginSlot> slots(10);
-        slots[0] = {platform::LoginResult::Mapped, "Z", folder().string(), "r",
-                    platform::SlotState::Live};
-        platform::writeLoginReport({"t", slots});
+        std::vector<platform::LoginSlot> results(10);
+        results[0] = {platform::LoginResult::Mapped, "Z", folder().string(), "r",
+                      platform::SlotState::Live};
+        platform::writeLoginReport({"t", results});
         showForm();
         QCOMPARE(list()->item(0)->toolTip(), live);
 
-        slots[0] = {platform::LoginResult::Skipped, "Z", folder().string(), "フォルダがない",
-                    platform::SlotState::Missing};
-        platform::writeLoginReport({"t", slots});
+        results[0] = {platform::LoginResult::Skipped, "Z", folder().string(), "フォルダがない",
+                      platform::SlotState::Missing};
+        platform::writeLoginReport({"t", results});
         form_->ShowSlotStates();
         QCOMPARE(list()->item(0)->toolTip(),
                  live + QStringLiteral("\nログイン時の復元: 省略しました（フォルダがない）"));

@@ -205,16 +205,18 @@ TEST(RestoreHere, TheLoginReportSaysWhatCameOfEachSlot)
                                   const char *restore) {
         const std::optional<platform::LoginReport> report = platform::readLoginReport();
         ASSERT_TRUE(report) << restore;
-        ASSERT_EQ(report->slots.size(), slots.size()) << restore;
+        ASSERT_EQ(report->results.size(), slots.size()) << restore;
         for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-            EXPECT_EQ(report->slots[slot].result, slots[slot].first) << restore << " slot " << slot;
-            EXPECT_EQ(report->slots[slot].after, slots[slot].second) << restore << " slot " << slot;
+            EXPECT_EQ(report->results[slot].result, slots[slot].first)
+                << restore << " slot " << slot;
+            EXPECT_EQ(report->results[slot].after, slots[slot].second)
+                << restore << " slot " << slot;
         }
-        EXPECT_EQ(report->slots[2].reason, "Drive already SUBSTed") << restore;
-        EXPECT_EQ(report->slots[3].reason,
+        EXPECT_EQ(report->results[2].reason, "Drive already SUBSTed") << restore;
+        EXPECT_EQ(report->results[3].reason,
                   "フォルダ「" + gone + "」がないか、フォルダではありません")
             << restore;
-        EXPECT_EQ(report->slots[4].reason, "Invalid parameter - ZZ:") << restore;
+        EXPECT_EQ(report->results[4].reason, "Invalid parameter - ZZ:") << restore;
     };
     const std::pair<LoginResult, SlotState> unset{LoginResult::Unset, SlotState::Unset};
     std::vector<std::pair<LoginResult, SlotState>> slots(10, unset);
@@ -226,7 +228,7 @@ TEST(RestoreHere, TheLoginReportSaysWhatCameOfEachSlot)
     Form1::Form_Load();
     slots[0] = {LoginResult::Mapped, SlotState::Live};
     expectReport(slots, "first");
-    EXPECT_EQ(platform::readLoginReport()->slots[0].reason,
+    EXPECT_EQ(platform::readLoginReport()->results[0].reason,
               "Z: は「" + data.string() + "」を指しています");
     // A second restore finds the drive made: nothing to do for it.
     Form1::Form_Load();

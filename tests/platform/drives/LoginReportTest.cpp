@@ -27,7 +27,7 @@ TEST(LoginReport, ComesBackAsItWasWritten)
                              "2\tskipped\tY\t/media/disk\tない\tmissing\n"
                              "3\tnot-run\tX\t/x\t止まりました\tunmapped\n");
     EXPECT_EQ(platform::parseLoginReport(text), report);
-    EXPECT_EQ(platform::formatLoginSlots(report.slots).substr(0, 2), "0\t");
+    EXPECT_EQ(platform::formatLoginSlots(report.results).substr(0, 2), "0\t");
 }
 
 // A folder may hold any byte but NUL and '/': a tab or a line end in one must
@@ -37,11 +37,11 @@ TEST(LoginReport, AFieldKeepsItsLineAndColumn)
     const LoginReport report{"t",
                              {{LoginResult::Refused, "Z", "/a\tb\nc\x7f", "Path not found - /a\tb",
                                SlotState::Missing}}};
-    EXPECT_EQ(platform::formatLoginSlots(report.slots),
+    EXPECT_EQ(platform::formatLoginSlots(report.results),
               "0\trefused\tZ\t/a?b?c?\tPath not found - /a?b\n");
     const auto back = platform::parseLoginReport(platform::formatLoginReport(report));
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->slots.at(0).folder, "/a?b?c?");
+    EXPECT_EQ(back->results.at(0).folder, "/a?b?c?");
 }
 
 TEST(LoginReport, WhatIsNotAReportIsNone)
