@@ -2,7 +2,7 @@
 
 #include "manager/PrefixStateText.h"
 #include "manager/SlotStateIcon.h"
-#include "platform/drives/DrivesFolder.h"
+#include "platform/DrivesFolder.h"
 #include "platform/drives/SlotState.h"
 #include "platform/windowing/ListBox.h"
 #include "platform/wine/PrefixDiscovery.h"

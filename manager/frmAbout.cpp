@@ -9,6 +9,7 @@
 #include "platform/windowing/Controls.h"
 #include "platform/windowing/Fonts.h"
 #include "platform/windowing/MessageBox.h"
+#include "platform/windowing/PictureBox.h"
 #include "platform/windowing/Twips.h"
 
 #include <QKeyEvent>
@@ -105,12 +106,10 @@ frmAbout::frmAbout()
 
 void frmAbout::buildControls()
 {
-    picIcon = new QLabel(this);
-    picIcon->setObjectName(QStringLiteral("picIcon"));
-    // The picture box sizes itself to the picture.
-    picIcon->setGeometry(windowing::pixelsFromTwips(240), windowing::pixelsFromTwips(240),
-                         IconPixels, IconPixels);
-    picIcon->setPixmap(ProgramIcon().pixmap(IconPixels, IconPixels));
+    picIcon = new windowing::PictureBox(
+        this, "picIcon", ProgramIcon().pixmap(IconPixels),
+        QPoint(windowing::pixelsFromTwips(240), windowing::pixelsFromTwips(240)));
+    picIcon->setAccessibleName(QStringLiteral("アイコン"));
 
     lblTitle = makeLabel(this, "lblTitle", rectFromTwips(1050, 240, 3885, 480), true);
     QFont titleFont = windowing::msPGothic(TitlePoints);
@@ -134,7 +133,8 @@ void frmAbout::buildControls()
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
 
-    setTabOrder(cmdOK, cmdSysInfo);
+    setTabOrder(cmdOK, picIcon);
+    setTabOrder(picIcon, cmdSysInfo);
     cmdOK->setFocus();
 }
 

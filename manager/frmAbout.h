@@ -10,6 +10,10 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
+namespace windowing {
+class PictureBox;
+}
+
 // The about box: the application title, the version, the notices, and a button
 // that starts the system-information tool. Modeless, one at a time (Instance),
 // centred on the screen at each load; OK, Enter, Esc and the close box unload it.
@@ -52,7 +56,7 @@ private:
     void cmdOK_Click();
     void cmdSysInfo_Click();
 
-    QLabel *picIcon;
+    windowing::PictureBox *picIcon;
     QLabel *lblTitle;
     QLabel *lblVersion;
     QLabel *lblDescription;

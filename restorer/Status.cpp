@@ -1,6 +1,6 @@
 #include "restorer/Status.h"
 
-#include "platform/drives/DrivesFolder.h"
+#include "platform/DrivesFolder.h"
 #include "platform/drives/SlotState.h"
 #include "platform/wine/PrefixDiscovery.h"
 #include "platform/wine/WineLetters.h"

@@ -1,6 +1,6 @@
+#include "platform/DrivesFolder.h"
 #include "platform/Report.h"
 #include "platform/SystemLog.h"
-#include "platform/drives/DrivesFolder.h"
 #include "platform/places/Places.h"
 #include "restorer/Form1.h"
 #include "restorer/Options.h"

@@ -1,9 +1,9 @@
 #include "platform/drives/SubstProgram.h"
 
+#include "platform/DrivesFolder.h"
 #include "platform/PlatformError.h"
 #include "platform/Report.h"
 #include "platform/SystemLog.h"
-#include "platform/drives/DrivesFolder.h"
 #include "platform/drives/Subst.h"
 
 #include <cstdio>

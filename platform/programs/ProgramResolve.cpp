@@ -1,8 +1,8 @@
 #include "platform/programs/ProgramResolve.h"
 
 #include "platform/Ascii.h"
+#include "platform/DrivesFolder.h"
 #include "platform/PlatformError.h"
-#include "platform/drives/DrivesFolder.h"
 #include "platform/programs/CommandLine.h"
 #include "platform/programs/ProgramLookup.h"
 #include "platform/programs/StandIns.h"

@@ -1,6 +1,6 @@
 #include "platform/programs/ProgramStart.h"
 
-#include "platform/drives/DrivesFolder.h"
+#include "platform/DrivesFolder.h"
 #include "platform/programs/ProgramResolve.h"
 #include "platform/programs/Spawn.h"
 

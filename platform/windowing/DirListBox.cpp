@@ -22,26 +22,33 @@ struct Subfolder
 {
     QString name;
     std::string path;
+    bool dotted; // the name starts with a dot
 };
 
-// The visible subfolders of `folder`, sorted for people. A broken link or an
-// entry whose type cannot be read is no folder to open, so it is not listed.
+// Every subfolder of `folder`, sorted for people, the dot folders after the
+// others: a home folder holds dozens of them, and listed among the rest they
+// would push the folders a user works in out of the small list. A broken link or
+// an entry whose type cannot be read is no folder to open, so it is not listed.
 std::vector<Subfolder> subfoldersOf(const std::string &folder)
 {
     std::error_code error;
     std::filesystem::directory_iterator entry(folder, error);
     std::vector<Subfolder> subfolders;
     while (!error && entry != std::filesystem::directory_iterator()) {
-        const std::string name = entry->path().filename().string();
         std::error_code typeError;
-        if (!name.starts_with('.') && entry->is_directory(typeError))
-            subfolders.push_back({fileNameText(name), entry->path().string()});
+        if (entry->is_directory(typeError)) {
+            const std::string name = entry->path().filename().string();
+            subfolders.push_back(
+                {fileNameText(name), entry->path().string(), name.starts_with('.')});
+        }
         entry.increment(error);
     }
     if (error)
         throw platform::Error("cannot list the folder " + folder + ": " + error.message(),
                               platform::Error::Kind::FileNotReadable);
     std::sort(subfolders.begin(), subfolders.end(), [](const Subfolder &a, const Subfolder &b) {
+        if (a.dotted != b.dotted)
+            return b.dotted;
         return QString::localeAwareCompare(a.name, b.name) < 0;
     });
     return subfolders;

@@ -6,8 +6,8 @@
 namespace windowing {
 
 // The directory list: the chain of parent folders from the root down to the open
-// folder, then its subfolders, sorted, hidden ones left out. A click only
-// highlights an entry; a double click or Enter on it opens it.
+// folder, then all its subfolders, sorted, the dot folders after the others. A
+// click only highlights an entry; a double click or Enter on it opens it.
 class DirListBox : public QListWidget
 {
     Q_OBJECT

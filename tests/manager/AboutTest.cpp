@@ -1,4 +1,5 @@
 #include "manager/Form3.h"
+#include "manager/ProgramIcon.h"
 #include "manager/frmAbout.h"
 #include "platform/FileExists.h"
 #include "platform/PlatformError.h"
@@ -8,7 +9,7 @@
 #include "platform/windowing/MessageBox.h"
 #include "platform/windowing/ProgramEnd.h"
 #include "platform/windowing/Twips.h"
-#include "tests/manager/WindowingSeams.h"
+#include "tests/platform/windowing/WindowingSeams.h"
 #include "tests/support/RecordedStarts.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -168,31 +170,105 @@ private slots:
         QCOMPARE(title.families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
         QCOMPARE(title.pointSizeF(), 18.0);
         QVERIFY(title.bold());
-        QVERIFY(!child<QLabel>(about, "picIcon")->pixmap().isNull());
     }
 
-    void isLaidOutInTwips()
+    void controlsSitAtTheirPlaces_data()
     {
         using windowing::rectFromTwips;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("picIcon") << "picIcon" << rectFromTwips(240, 240, 540, 540);
+        QTest::newRow("lblTitle") << "lblTitle" << rectFromTwips(1050, 240, 3885, 480);
+        QTest::newRow("lblVersion") << "lblVersion" << rectFromTwips(1050, 780, 3885, 225);
+        QTest::newRow("lblDescription")
+            << "lblDescription" << rectFromTwips(1050, 1125, 3885, 1170);
+        QTest::newRow("lblDisclaimer") << "lblDisclaimer" << rectFromTwips(240, 2640, 3870, 825);
+        QTest::newRow("cmdOK") << "cmdOK" << rectFromTwips(4260, 2625, 1310, 345);
+        QTest::newRow("cmdSysInfo") << "cmdSysInfo" << rectFromTwips(4260, 3075, 1310, 345);
+        // The etched separator: a grey pixel row with a white one twice as thick below it.
+        QTest::newRow("Line1_1") << "Line1_1" << QRect(6, 163, 371, 1);
+        QTest::newRow("Line1_0") << "Line1_0" << QRect(7, 164, 370, 2);
+    }
+
+    void controlsSitAtTheirPlaces()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
         frmAbout &about = frmAbout::Instance().Show();
         QCOMPARE(about.size(), QSize(382, 237));
-        QCOMPARE(child<QLabel>(about, "picIcon")->geometry(), QRect(16, 16, 32, 32));
-        QCOMPARE(child<QLabel>(about, "lblTitle")->geometry(), rectFromTwips(1050, 240, 3885, 480));
-        QCOMPARE(child<QLabel>(about, "lblDescription")->geometry(),
-                 rectFromTwips(1050, 1125, 3885, 1170));
-        QCOMPARE(child<QLabel>(about, "lblDisclaimer")->geometry(),
-                 rectFromTwips(240, 2640, 3870, 825));
-        QCOMPARE(child<QPushButton>(about, "cmdOK")->geometry(),
-                 rectFromTwips(4260, 2625, 1310, 345));
-        QCOMPARE(child<QPushButton>(about, "cmdSysInfo")->geometry(),
-                 rectFromTwips(4260, 3075, 1310, 345));
-        // The etched separator: a grey pixel row with a white one twice as thick below it.
-        QWidget *grey = child<QWidget>(about, "Line1_1");
-        QWidget *white = child<QWidget>(about, "Line1_0");
-        QCOMPARE(grey->geometry(), QRect(6, 163, 371, 1));
-        QCOMPARE(white->geometry(), QRect(7, 164, 370, 2));
-        QCOMPARE(grey->palette().color(QPalette::Window), QColor(128, 128, 128));
-        QCOMPARE(white->palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(child<QWidget>(about, qPrintable(name))->geometry(), place);
+    }
+
+    void theSeparatorIsEtched()
+    {
+        frmAbout &about = frmAbout::Instance().Show();
+        QCOMPARE(child<QWidget>(about, "Line1_1")->palette().color(QPalette::Window),
+                 QColor(128, 128, 128));
+        QCOMPARE(child<QWidget>(about, "Line1_0")->palette().color(QPalette::Window),
+                 QColor(Qt::white));
+    }
+
+    // The picture box is as large as its picture and its border, the picture
+    // inside the border.
+    void thePictureSitsInsideItsBorder()
+    {
+        frmAbout &about = frmAbout::Instance().Show();
+        QWidget *box = child<QWidget>(about, "picIcon");
+        const QImage shown = box->grab().toImage();
+        QImage expected = ProgramIcon().pixmap(32).toImage().convertToFormat(shown.format());
+        QImage inner(32, 32, shown.format());
+        inner.fill(about.palette().color(QPalette::Window));
+        QPainter painter(&inner);
+        painter.drawImage(0, 0, expected);
+        painter.end();
+        QCOMPARE(shown.copy(2, 2, 32, 32), inner);
+        // The sunken border: darker above and on the left than below and on the right.
+        QVERIFY(qGray(shown.pixel(0, 18)) < qGray(shown.pixel(35, 18)));
+        QVERIFY(qGray(shown.pixel(18, 0)) < qGray(shown.pixel(18, 35)));
+    }
+
+    void tabGoesFromOkThroughThePictureToTheSysInfoButton()
+    {
+        frmAbout &about = frmAbout::Instance().Show();
+        QVERIFY(QTest::qWaitForWindowActive(&about));
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(about, "cmdOK"));
+        for (const char *name : {"picIcon", "cmdSysInfo", "cmdOK"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), child<QWidget>(about, name));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(about, "cmdSysInfo"));
+        for (const char *label : {"lblTitle", "lblVersion", "lblDescription", "lblDisclaimer"})
+            QCOMPARE(child<QWidget>(about, label)->focusPolicy(), Qt::NoFocus);
+    }
+
+    // With the focus the picture's border takes the highlight colour; Space does
+    // nothing there, and Enter still presses the default button, OK.
+    void thePictureShowsTheFocusAndHasNoActionOfItsOwn()
+    {
+        testing_support::AnsweredQuestions messages(windowing::AnswerOk);
+        RecordedToolStarts starts;
+        QPointer<frmAbout> about = &frmAbout::Instance().Show();
+        QVERIFY(QTest::qWaitForWindowActive(about));
+        QWidget *box = child<QWidget>(*about, "picIcon");
+        const QColor highlight = box->palette().color(QPalette::Highlight);
+        QVERIFY(box->grab().toImage().pixelColor(0, 18) != highlight);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box);
+        const QImage focused = box->grab().toImage();
+        for (const QPoint edge :
+             {QPoint(0, 18), QPoint(1, 18), QPoint(35, 18), QPoint(18, 0), QPoint(18, 34)})
+            QCOMPARE(focused.pixelColor(edge), highlight);
+
+        QTest::keyClick(box, Qt::Key_Space);
+        QVERIFY(about->isVisible());
+        QVERIFY(messages.asked().isEmpty());
+        QVERIFY(starts.starts().empty());
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(about->isUnloaded());
+        QVERIFY(messages.asked().isEmpty());
+        QVERIFY(starts.starts().empty());
     }
 
     void theMenuItemShowsOneAboutBoxBesideTheMainWindow()

@@ -8,7 +8,7 @@
 #include "tests/manager/FormFixture.h"
 #include "tests/manager/ModalSteps.h"
 #include "tests/manager/StdStringPrinters.h"
-#include "tests/manager/WindowingSeams.h"
+#include "tests/platform/windowing/WindowingSeams.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -8,7 +8,7 @@
 #include "tests/manager/FormFixture.h"
 #include "tests/manager/ModalSteps.h"
 #include "tests/manager/StdStringPrinters.h"
-#include "tests/manager/WindowingSeams.h"
+#include "tests/platform/windowing/WindowingSeams.h"
 
 #include <filesystem>
 #include <functional>
@@ -79,7 +79,8 @@ private slots:
         home_ = fixture_->folder();
         usb_ = fixture_->environment().root() / "usb";
         missing_ = fixture_->environment().root() / "no medium";
-        for (const auto &folder : {home_ / "sub" / "deeper", usb_ / "photos"})
+        for (const auto &folder :
+             {home_ / "sub" / "deeper", home_ / ".wine" / "drive_c", usb_ / "photos"})
             std::filesystem::create_directories(folder);
         drives_ = std::make_unique<ControlledDrives>(
             platform::DriveTable{"/", usb_.string(), missing_.string()});
@@ -150,6 +151,10 @@ private slots:
         QTest::newRow("after a double click on a subfolder") << DirAction([this](DirListBox &list) {
             doubleClick(list, entryFor(list, home_ / "sub"));
         }) << std::string("<folder>/sub");
+        QTest::newRow("inside a dot folder") << DirAction([this](DirListBox &list) {
+            doubleClick(list, entryFor(list, home_ / ".wine"));
+            doubleClick(list, entryFor(list, home_ / ".wine" / "drive_c"));
+        }) << std::string("<folder>/.wine/drive_c");
         QTest::newRow("at the root")
             << DirAction([](DirListBox &list) { doubleClick(list, list.item(0)); })
             << std::string("/");

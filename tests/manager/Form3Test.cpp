@@ -1,7 +1,7 @@
 #include "manager/Form3.h"
 #include "platform/PlatformError.h"
 #include "platform/windowing/ListBox.h"
-#include "tests/manager/WindowingSeams.h"
+#include "tests/platform/windowing/WindowingSeams.h"
 #include "tests/support/RecordedStarts.h"
 #include "tests/support/TempEnvironment.h"
 

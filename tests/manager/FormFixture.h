@@ -1,7 +1,8 @@
 #pragma once
 
 #include "platform/windowing/Form.h"
-#include "tests/drives/ControlledDrives.h"
+#include "tests/platform/drives/ControlledDrives.h"
+#include "tests/support/CurrentFolder.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <QPointer>

@@ -2,14 +2,14 @@
 #include "manager/Form2.h"
 #include "manager/Form3.h"
 #include "manager/Module1.h"
-#include "platform/drives/DrivesFolder.h"
+#include "platform/DrivesFolder.h"
 #include "platform/programs/ProgramStart.h"
 #include "platform/windowing/ListBox.h"
 #include "store/Module1.h"
 #include "tests/manager/FormFixture.h"
 #include "tests/manager/ModalSteps.h"
 #include "tests/manager/StdStringPrinters.h"
-#include "tests/manager/WindowingSeams.h"
+#include "tests/platform/windowing/WindowingSeams.h"
 #include "tests/support/WaitFor.h"
 
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "tests/drives/ControlledDrives.h"
+#include "tests/support/CurrentFolder.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempEnvironment.h"
 #include "tests/support/WaitFor.h"

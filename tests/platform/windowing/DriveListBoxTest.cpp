@@ -1,6 +1,7 @@
 #include "platform/windowing/DriveListBox.h"
 #include "platform/PlatformError.h"
-#include "tests/drives/ControlledDrives.h"
+#include "tests/platform/drives/ControlledDrives.h"
+#include "tests/support/CurrentFolder.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "platform/windowing/MessageBox.h"
 #include "platform/PlatformError.h"
-#include "tests/manager/WindowingSeams.h"
+#include "tests/platform/windowing/WindowingSeams.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

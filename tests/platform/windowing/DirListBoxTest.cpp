@@ -1,6 +1,7 @@
 #include "platform/windowing/DirListBox.h"
 #include "platform/PlatformError.h"
-#include "tests/drives/ControlledDrives.h"
+#include "tests/platform/drives/ControlledDrives.h"
+#include "tests/support/CurrentFolder.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <QTest>
@@ -54,7 +55,8 @@ private:
 private slots:
     void init()
     {
-        for (const char *name : {"beta", "Alpha", "gamma 2", ".hidden", "beta/inner"})
+        for (const char *name : {"beta", "Alpha", "gamma 2", ".config", ".wine", ".local/share",
+                                 "..dots", "beta/inner"})
             std::filesystem::create_directories(home_ / name);
         testing_support::writeFile(home_ / "notes.txt", "not a folder");
         std::filesystem::create_directory_symlink(home_ / "beta", home_ / "link to beta");
@@ -63,7 +65,8 @@ private slots:
 
     void cleanup() { std::filesystem::remove_all(home_); }
 
-    void showsTheChainThenTheSortedVisibleSubfolders()
+    // The dot folders come after the others, each group sorted on its own.
+    void showsTheChainThenTheSortedSubfoldersDotFoldersLast()
     {
         CurrentFolder current(home_);
         DirListBox list;
@@ -75,7 +78,8 @@ private slots:
             if (step == step.root_path())
                 break;
         }
-        for (const char *name : {"Alpha", "beta", "gamma 2", "link to beta"})
+        for (const char *name :
+             {"Alpha", "beta", "gamma 2", "link to beta", "..dots", ".config", ".local", ".wine"})
             expected.push_back((home_ / name).string());
         std::vector<std::string> shown;
         for (int row = 0; row < list.count(); ++row)
@@ -134,6 +138,21 @@ private slots:
         list.setCurrentItem(entryFor(list, home_.string()));
         QTest::keyClick(&list, Qt::Key_Enter);
         QCOMPARE(list.Path(), home_.string());
+    }
+
+    void aDotFolderOpensLikeAnyOther()
+    {
+        CurrentFolder current(home_);
+        DirListBox list;
+        list.resize(400, 2000);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+        doubleClick(list, entryFor(list, (home_ / ".local").string()));
+        QCOMPARE(list.Path(), (home_ / ".local").string());
+        doubleClick(list, entryFor(list, (home_ / ".local" / "share").string()));
+        QCOMPARE(list.Path(), (home_ / ".local" / "share").string());
+        QCOMPARE(list.currentItem()->text().trimmed(), QStringLiteral("share"));
     }
 
     void theRootKeepsItsSeparator()

@@ -2,7 +2,6 @@
 
 #include "platform/drives/Drives.h"
 
-#include <filesystem>
 #include <utility>
 
 namespace testing_support {
@@ -20,23 +19,6 @@ public:
 
 private:
     platform::DriveTableSource previous_;
-};
-
-// Moves the process into `folder` for as long as the object lives.
-class CurrentFolder
-{
-public:
-    explicit CurrentFolder(const std::filesystem::path &folder)
-        : previous_(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(folder);
-    }
-    ~CurrentFolder() { std::filesystem::current_path(previous_); }
-    CurrentFolder(const CurrentFolder &) = delete;
-    CurrentFolder &operator=(const CurrentFolder &) = delete;
-
-private:
-    std::filesystem::path previous_;
 };
 
 } // namespace testing_support

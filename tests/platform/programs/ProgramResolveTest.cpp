@@ -1,9 +1,9 @@
 #include "platform/programs/ProgramResolve.h"
+#include "platform/DrivesFolder.h"
 #include "platform/PlatformError.h"
-#include "platform/drives/DrivesFolder.h"
 #include "platform/programs/StandIns.h"
 
-#include "tests/drives/ControlledDrives.h"
+#include "tests/support/CurrentFolder.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <cstdlib>

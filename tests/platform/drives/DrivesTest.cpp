@@ -1,6 +1,7 @@
 #include "platform/drives/Drives.h"
 #include "platform/PlatformError.h"
-#include "tests/drives/ControlledDrives.h"
+#include "tests/platform/drives/ControlledDrives.h"
+#include "tests/support/CurrentFolder.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <filesystem>

@@ -2,7 +2,7 @@
 #include "platform/PlatformError.h"
 #include "platform/windowing/Screen.h"
 #include "platform/windowing/Twips.h"
-#include "tests/manager/WindowingSeams.h"
+#include "tests/platform/windowing/WindowingSeams.h"
 
 #include <QGuiApplication>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "platform/drives/DrivesFolder.h"
+#include "platform/DrivesFolder.h"
 #include "platform/PlatformError.h"
 
 #include "tests/support/ScopedVariable.h"

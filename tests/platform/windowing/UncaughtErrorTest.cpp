@@ -1,9 +1,9 @@
 #include "platform/windowing/UncaughtError.h"
+#include "platform/DrivesFolder.h"
 #include "platform/PlatformError.h"
 #include "platform/RegularFile.h"
-#include "platform/drives/DrivesFolder.h"
 #include "platform/programs/ProgramResolve.h"
-#include "tests/manager/WindowingSeams.h"
+#include "tests/platform/windowing/WindowingSeams.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
 
