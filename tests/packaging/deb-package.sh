@@ -68,8 +68,11 @@ dpkg-deb -e "$deb" "$scratch/control"
 conffiles=$(cat "$scratch/control/conffiles" 2>/dev/null || true)
 [ "$conffiles" = /etc/xdg/autostart/org.sorvane.Sorvane.sorvboot.desktop ] ||
     fail "the conffiles are '$conffiles', not the autostart entry alone"
-# The user enables the unit; installing the package enables nothing.
-if grep -q 'deb-systemd-helper --user enable' "$scratch/control/postinst" 2>/dev/null; then
+# The user enables the unit; installing the package enables it for nobody. An
+# upgrade keeps it enabled where an administrator enabled it for every user.
+postinst=$scratch/control/postinst
+if grep -q 'deb-systemd-helper --user enable' "$postinst" 2>/dev/null &&
+    ! grep -q 'deb-systemd-helper --user debian-installed' "$postinst"; then
     fail "installing the package enables the user unit for every user"
 fi
 
