@@ -6,7 +6,7 @@
 # make deb   builds the Debian packages $(BUILD)/sorvane_<version>_<arch>.deb and its
 #            -dbgsym with dpkg-buildpackage, from a copy of this checkout.
 # make install PREFIX=/usr/local   installs into PREFIX without a package.
-# make bench  builds a Release tree in $(BENCH_BUILD), runs the benchmarks, writes docs/PERFORMANCE.md.
+# make bench  builds the package's configuration in $(BENCH_BUILD), runs the benchmarks, writes docs/PERFORMANCE.md.
 SANITIZE ?= 0
 BUILD ?= $(if $(filter 1,$(SANITIZE)),build-sanitize,build)
 CONFIGURE_FLAGS = $(if $(filter 1,$(SANITIZE)),-DSORVANE_SANITIZE=ON)
@@ -92,8 +92,8 @@ install:
 
 bench:
 	@tools/install-packages test
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target store_bench restorer_bench restore_floor restore_limit \
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target store_bench restorer_bench restore_starts restore_once \
 	    peak_launcher window_bench floor_window first_flush sorvboot sorvane command subst
 	bench/run $(BENCH_BUILD)
 

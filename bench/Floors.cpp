@@ -1,5 +1,6 @@
 #include "bench/Floors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -31,21 +32,89 @@ void writeAll(int fd, const std::string &text, const std::filesystem::path &path
     }
 }
 
-// Where `needle`, which starts with a byte that is rare in the text ('[' or the
-// line end), first occurs in [begin, end); null when it does not.
-const char *find(const char *begin, const char *end, std::string_view needle)
+// One pass over a file, finding lines by how they start, one after the other.
+// The window holds the byte in front of the search (a line end in front of the
+// file's first byte), then what is left of the text that a match could still
+// start in, then the next chunk.
+class LineScanner
 {
-    while (begin + needle.size() <= end) {
-        const auto *first = static_cast<const char *>(
-            std::memchr(begin, needle.front(), std::size_t(end - begin) - needle.size() + 1));
-        if (!first)
-            return nullptr;
-        if (std::memcmp(first, needle.data(), needle.size()) == 0)
-            return first;
-        begin = first + 1;
+public:
+    explicit LineScanner(const std::filesystem::path &path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        if (fd_ < 0)
+            fail("cannot open", path);
+        window_[0] = '\n';
     }
-    return nullptr;
-}
+    ~LineScanner() { ::close(fd_); }
+    LineScanner(const LineScanner &) = delete;
+    LineScanner &operator=(const LineScanner &) = delete;
+
+    // Moves past the next line that starts with `start`; false when the file
+    // ends first. `rest`, when given, receives what follows on that line.
+    bool find(std::string_view start, std::string *rest = nullptr)
+    {
+        for (;;) {
+            if (const char *first = match(start)) {
+                const char *after = first + start.size();
+                const void *newline = std::memchr(after, '\n', std::size_t(end_ - after));
+                if (rest && !newline && !ended_) {
+                    refill(first - 1);
+                    continue;
+                }
+                if (rest)
+                    rest->assign(after, newline ? static_cast<const char *>(newline) : end_);
+                begin_ = after;
+                return true;
+            }
+            if (ended_)
+                return false;
+            const std::ptrdiff_t tail =
+                std::min<std::ptrdiff_t>(end_ - begin_, std::ptrdiff_t(start.size()) - 1);
+            refill(end_ - tail - 1);
+        }
+    }
+
+private:
+    // Where in the window a line starting with `start` starts; null when none does.
+    const char *match(std::string_view start) const
+    {
+        for (const char *at = begin_; at + start.size() <= end_;) {
+            const auto *first = static_cast<const char *>(
+                std::memchr(at, start.front(), std::size_t(end_ - at) - start.size() + 1));
+            if (!first)
+                return nullptr;
+            if (first[-1] == '\n' && std::memcmp(first, start.data(), start.size()) == 0)
+                return first;
+            at = first + 1;
+        }
+        return nullptr;
+    }
+
+    // Keeps [keep, end) at the window's front and reads the next chunk behind
+    // it; false when nothing more could be read.
+    bool refill(const char *keep)
+    {
+        const std::size_t kept = std::min(std::size_t(end_ - keep), Kept);
+        std::memmove(window_, end_ - kept, kept);
+        begin_ = window_ + 1;
+        end_ = window_ + kept;
+        const ssize_t count = ::read(fd_, end_, ChunkSize);
+        if (count <= 0) {
+            ended_ = true;
+            return false;
+        }
+        end_ += count;
+        return true;
+    }
+
+    static constexpr std::size_t Kept = 4096;
+    int fd_;
+    char window_[ChunkSize + Kept];
+    const char *begin_ = window_ + 1;
+    char *end_ = window_ + 1;
+    bool ended_ = false;
+};
 
 } // namespace
 
@@ -63,54 +132,31 @@ std::size_t openRead4KClose(const std::filesystem::path &path)
 std::string scanForKey(const std::filesystem::path &path, std::string_view section,
                        std::string_view key)
 {
-    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "\n[" + std::string.
-    std::string header("\n[");
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "[" + std::string.
+    std::string header("[");
     header.append(section).append("]");
-    std::string entry("\n");
-    entry.append(key).append("=");
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        fail("cannot open", path);
-    // The window holds a newline in front of the file's first byte, then the
-    // tail of the previous chunk that a match could still start in, then the chunk.
-    static thread_local char window[ChunkSize + 4096];
-    std::size_t kept = 1;
-    window[0] = '\n';
-    bool inSection = false;
+    std::string entry(key);
+    entry.append("=");
+    LineScanner scanner(path);
     std::string value;
-    for (;;) {
-        const ssize_t count = ::read(fd, window + kept, ChunkSize);
-        if (count <= 0)
-            break;
-        const char *begin = window;
-        const char *end = window + kept + static_cast<std::size_t>(count);
-        if (!inSection) {
-            // Line ends are everywhere: look for the header's bracket instead and
-            // check the line end in front of it.
-            const std::string_view bracketed = std::string_view(header).substr(1);
-            const char *found = find(begin + 1, end, bracketed);
-            while (found && found[-1] != '\n')
-                found = find(found + 1, end, bracketed);
-            if (found) {
-                inSection = true;
-                begin = found + bracketed.size();
-            }
-        }
-        if (inSection) {
-            if (const char *found = find(begin, end, entry)) {
-                const char *start = found + entry.size();
-                const void *newline = std::memchr(start, '\n', std::size_t(end - start));
-                value.assign(start, newline ? static_cast<const char *>(newline) : end);
-                break;
-            }
-        }
-        const std::size_t tail =
-            std::min<std::size_t>(std::size_t(end - window), std::max(header.size(), entry.size()));
-        std::memmove(window, end - tail, tail);
-        kept = tail;
-    }
-    ::close(fd);
+    if (scanner.find(header))
+        scanner.find(entry, &value);
     return value;
+}
+
+int scanForSlots(const std::filesystem::path &path)
+{
+    static const char *const keys[] = {"0=", "1=", "2=", "3=", "4=", "5=", "6=", "7=", "8=", "9="};
+    LineScanner scanner(path);
+    std::string value;
+    int found = 0;
+    for (const std::string_view header : {"[Drive]", "[Folder]"}) {
+        if (!scanner.find(header))
+            return found;
+        for (const char *key : keys)
+            found += scanner.find(key, &value) ? 1 : 0;
+    }
+    return found;
 }
 
 void rewriteSameBytes(const std::filesystem::path &path)

@@ -19,6 +19,13 @@ std::size_t openRead4KClose(const std::filesystem::path &path);
 std::string scanForKey(const std::filesystem::path &path, std::string_view section,
                        std::string_view key);
 
+// The list's twenty values in one pass over `path`, read as scanForKey reads:
+// "[Drive]", then its keys "0=" to "9=" in that order, then "[Folder]" and its
+// keys, each line found after the one before. The least a list rebuild that
+// reads the store once can do. Returns how many of the twenty values it found;
+// throws std::runtime_error when the file cannot be opened.
+int scanForSlots(const std::filesystem::path &path);
+
 // Does what an atomic profile write does, with the text left as it was: takes an
 // exclusive flock on "<path>.lock", reads the whole file in 64 KiB chunks,
 // writes the same bytes to a mkstemp file beside it, gives it the old mode,

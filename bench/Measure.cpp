@@ -148,6 +148,30 @@ void settle()
         fail("cannot wait for the orphans");
 }
 
+double runToDone(const std::vector<std::string> &argv)
+{
+    const double startedAt = now();
+    const pid_t pid = start(argv);
+    double doneAt = startedAt;
+    int status = -1;
+    for (;;) {
+        int reaped = 0;
+        const pid_t ended = wait(&reaped);
+        if (ended < 0 && errno == EINTR)
+            continue;
+        if (ended < 0)
+            break;
+        doneAt = now();
+        if (ended == pid)
+            status = reaped;
+    }
+    if (errno != ECHILD)
+        fail("cannot wait for " + argv[0]);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(argv[0] + " failed");
+    return doneAt - startedAt;
+}
+
 long peakMemory(const std::vector<std::string> &argv)
 {
     std::vector<std::string> launched = {

@@ -43,6 +43,12 @@ Run runToExit(const std::vector<std::string> &argv);
 // Waits until every process that a measured program left behind has ended.
 void settle();
 
+// Starts `argv` and waits until it and every process it started have ended:
+// the seconds from just before the start to the last of them reaped, as the
+// reaper of their orphans (becomeObserver). Throws std::runtime_error when
+// `argv` fails.
+double runToDone(const std::vector<std::string> &argv);
+
 // The peak resident memory of `argv` run to its end, in KiB, as peak_launcher
 // counts it: what is resident as the program ends. Throws std::runtime_error
 // when it fails.

@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <stdexcept>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -23,11 +21,7 @@ class Stores
 public:
     Stores()
     {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sorvane-bench.XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        root_ = pattern;
+        root_ = bench::makeWorkFolder("sorvane-store-bench");
         add("ten", bench::tenSlotStore(root_));
         add("hand1M", bench::handEditedStore(1 << 20, root_));
         for (const auto &[name, size] : growth)
@@ -116,16 +110,17 @@ void ListRenewal(benchmark::State &state, const std::string &store)
     }
 }
 
+// The list's floor reads the store once for all twenty values.
 void ListRenewalFloor(benchmark::State &state, const std::string &store)
 {
     const fs::path path = stores().use(store);
+    int found = 0;
     for (auto _ : state) {
-        for (std::int16_t slot = 0; slot < Module1::SlotCount; ++slot) {
-            const std::string key = Module1::SlotKey(slot);
-            benchmark::DoNotOptimize(bench::scanForKey(path, Module1::DriveSection, key));
-            benchmark::DoNotOptimize(bench::scanForKey(path, Module1::FolderSection, key));
-        }
+        found = bench::scanForSlots(path);
+        benchmark::DoNotOptimize(found);
     }
+    if (found != 2 * Module1::SlotCount)
+        state.SkipWithError(("found " + std::to_string(found) + " of the twenty values").c_str());
 }
 
 // Writes the value the slot already holds, so that every iteration changes the

@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <linux/magic.h>
 #include <stdexcept>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -60,6 +63,27 @@ void writeStore(const std::filesystem::path &windir, const std::string &text)
     out << text;
     if (!out.flush())
         throw std::runtime_error("cannot write the store in " + windir.string());
+}
+
+std::filesystem::path makeWorkFolder(const std::string &name)
+{
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + ".XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a folder like " + pattern);
+    return pattern;
+}
+
+void requireDisk(const std::filesystem::path &folder)
+{
+    struct statfs status
+    {};
+    if (::statfs(folder.c_str(), &status) != 0)
+        throw std::runtime_error("cannot examine the file system of " + folder.string());
+    if (status.f_type == TMPFS_MAGIC || status.f_type == RAMFS_MAGIC)
+        throw std::runtime_error(folder.string() +
+                                 " is in memory (tmpfs), where fsync is free: set TMPDIR to a "
+                                 "folder on a disk");
 }
 
 void useHomeBelow(const std::filesystem::path &root)

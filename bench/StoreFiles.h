@@ -19,6 +19,15 @@ std::string handEditedStore(std::size_t size, const std::filesystem::path &folde
 // Writes `text` as the slot store of the Windows directory `windir`.
 void writeStore(const std::filesystem::path &windir, const std::string &text);
 
+// Makes a new folder of the run's own below $TMPDIR (else /tmp), named after
+// `name`; the caller removes it. Throws std::runtime_error when it cannot.
+std::filesystem::path makeWorkFolder(const std::string &name);
+
+// Throws std::runtime_error when `folder` is on a file system held in memory
+// (tmpfs, ramfs), where fsync costs nothing and the places' replaces would be
+// measured as cheaper than on any user's disk.
+void requireDisk(const std::filesystem::path &folder);
+
 // Makes `root`/home the home folder of this process and of what it starts
 // (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME), creating it.
 void useHomeBelow(const std::filesystem::path &root);

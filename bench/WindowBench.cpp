@@ -2,7 +2,7 @@
 // Usage: window_bench offscreen|xcb SORVANE FLOOR_WINDOW FIRST_FLUSH_LIBRARY [ROUNDS].
 // Each round runs the floor window, the manager over a store of ten set slots
 // and the manager over a hand-edited store of 10 MB holding the same slots,
-// then times the twenty reads the manager makes at their floor, in this process.
+// then times the list's one read of the larger store at its floor, in this process.
 // The first pixels:
 //   xcb (DISPLAY set, e.g. Xvfb): the first DAMAGE the X server reports on
 //   the root window, which covers every window drawn on the screen;
@@ -125,16 +125,13 @@ private:
     Damage damage_ = 0;
 };
 
-// Seconds that the manager's twenty reads of the store take at their floor:
-// "Drive" then "Folder" for slots 0 to 9, each scanned on its own.
-double twentyReadFloors(const fs::path &store)
+// Seconds that the manager's list takes at its floor: one read of the store
+// for all twenty values.
+double listReadFloor(const fs::path &store)
 {
     const double startedAt = bench::now();
-    for (int slot = 0; slot < 10; ++slot) {
-        const std::string key = std::to_string(slot);
-        bench::scanForKey(store, "Drive", key);
-        bench::scanForKey(store, "Folder", key);
-    }
+    if (bench::scanForSlots(store) != 20)
+        throw std::runtime_error("the list's floor did not find the twenty values");
     return bench::now() - startedAt;
 }
 
@@ -151,10 +148,7 @@ int main(int argc, char **argv)
     const std::string sorvane = argv[2];
     const std::string floor = argv[3];
     const int rounds = argc > 5 ? std::atoi(argv[5]) : 21;
-    char pattern[] = "/tmp/sorvane-window-bench.XXXXXX";
-    if (!::mkdtemp(pattern))
-        return 1;
-    const fs::path root = pattern;
+    const fs::path root = bench::makeWorkFolder("sorvane-window-bench");
     for (int slot = 0; slot < 10; ++slot)
         fs::create_directories(root / ("folder" + std::to_string(slot)));
     bench::writeStore(root / "ten", bench::tenSlotStore(root));
@@ -191,7 +185,7 @@ int main(int argc, char **argv)
             floorPeak.push_back(double(bare.peakKiB));
             tenPeak.push_back(double(ten.peakKiB));
             growth.push_back((big.seconds - ten.seconds) * 1e3);
-            readFloors.push_back(twentyReadFloors(root / "big" / "SORVTAB.ini") * 1e3);
+            readFloors.push_back(listReadFloor(root / "big" / "SORVTAB.ini") * 1e3);
         }
     } catch (const std::exception &error) {
         std::cerr << "window_bench: " << error.what() << '\n';
@@ -201,7 +195,7 @@ int main(int argc, char **argv)
     fs::remove_all(root);
     bench::report("manager to first pixels, " + mode, floorTime, tenTime, "ms");
     bench::report("manager memory at first pixels, " + mode, floorPeak, tenPeak, "KiB");
-    bench::report("manager start grown by a 10 MB store (twenty reads), " + mode, readFloors,
-                  growth, "ms");
+    bench::report("manager start grown by a 10 MB store (one read), " + mode, readFloors, growth,
+                  "ms");
     return 0;
 }

@@ -143,6 +143,9 @@ QString Form3::UnsetLabel(std::int16_t slot)
 void Form3::ListRenewal()
 {
     using namespace Module1;
+    // One reading of the store for the rows and the options their states need,
+    // so a store written meanwhile never gives one list a mix of two versions.
+    const StoreSnapshot store;
     List1->clear();
     for (std::int16_t slot = 0; slot < SlotCount; ++slot) {
         const std::string key = SlotKey(slot);

@@ -6,6 +6,7 @@
 #include "platform/drives/SlotState.h"
 #include "platform/windowing/ListBox.h"
 #include "platform/wine/PrefixDiscovery.h"
+#include "platform/wine/WineLetters.h"
 #include "store/SlotStateText.h"
 
 #include <QFileSystemWatcher>
@@ -13,15 +14,14 @@
 namespace {
 
 // A line per enabled Wine prefix for a slot with a usable letter.
-QString prefixLines(const std::vector<std::filesystem::path> &prefixes,
-                    const std::filesystem::path &drives, platform::SlotState state,
-                    const std::string &letter)
+QString prefixLines(const std::vector<platform::wine::PrefixLetters> &prefixes,
+                    platform::SlotState state, const std::string &letter)
 {
     if (prefixes.empty() || state == platform::SlotState::Unset ||
         state == platform::SlotState::BadLetter)
         return {};
     QString lines;
-    for (const auto &entry : platform::wine::letterStates(prefixes, drives, letter[0]))
+    for (const auto &entry : platform::wine::letterStates(prefixes, letter[0]))
         lines +=
             QStringLiteral("\n") + QString::fromStdString(Module1::PrefixStateLine(entry, letter));
     return lines;
@@ -38,6 +38,9 @@ void Form3::ShowSlotStates()
 void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
 {
     const std::filesystem::path drives = platform::drivesFolder();
+    // Each prefix is read once for all the rows.
+    const std::vector<platform::wine::PrefixLetters> letters =
+        platform::wine::readPrefixLetters(prefixes, drives);
     for (int slot = 0; slot < List1->count(); ++slot) {
         QListWidgetItem *row = List1->item(slot);
         const std::string letter = row->data(LetterRole).toString().toStdString();
@@ -49,7 +52,7 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
             QStringLiteral("%1\n%2%3")
                 .arg(QString::fromUtf8(title.data(), qsizetype(title.size())),
                      QString::fromStdString(Module1::SlotStateReason(status, letter, folder)),
-                     prefixLines(prefixes, drives, status.state, letter)));
+                     prefixLines(letters, status.state, letter)));
         const std::string_view word = platform::stateWord(status.state);
         row->setData(StateRole, QString::fromLatin1(word.data(), qsizetype(word.size())));
     }

@@ -26,15 +26,14 @@ std::string field(std::string text)
 // One more field per enabled Wine prefix, "<state>:<prefix>": whether the
 // slot's letter is there, held by an entry of the prefix's own, missing, or the
 // prefix skipped. A slot without a usable letter has no letter to look for.
-std::string prefixFields(const std::vector<std::filesystem::path> &prefixes,
-                         const std::filesystem::path &drives, platform::SlotState state,
-                         const std::string &letter)
+std::string prefixFields(const std::vector<platform::wine::PrefixLetters> &prefixes,
+                         platform::SlotState state, const std::string &letter)
 {
     if (prefixes.empty() || state == platform::SlotState::Unset ||
         state == platform::SlotState::BadLetter)
         return {};
     std::string fields;
-    for (const auto &entry : platform::wine::letterStates(prefixes, drives, letter[0])) {
+    for (const auto &entry : platform::wine::letterStates(prefixes, letter[0])) {
         const std::string word =
             entry.state ? std::string(platform::wine::letterStateName(*entry.state)) : "skipped";
         fields += '\t' + field(word + ":" + entry.prefix.string());
@@ -47,8 +46,10 @@ std::string prefixFields(const std::vector<std::filesystem::path> &prefixes,
 int PrintSlotStates(std::FILE *out)
 {
     using namespace Module1;
+    const StoreSnapshot store;
     const std::filesystem::path drives = platform::drivesFolder();
-    const std::vector<std::filesystem::path> prefixes = platform::wine::configuredPrefixes();
+    const std::vector<platform::wine::PrefixLetters> prefixes =
+        platform::wine::readPrefixLetters(platform::wine::configuredPrefixes(), drives);
     int exitStatus = 0;
     for (std::int16_t slot = 0; slot < SlotCount; ++slot) {
         const std::string key = SlotKey(slot);
@@ -61,7 +62,7 @@ int PrintSlotStates(std::FILE *out)
                                  std::string(platform::stateWord(status.state)) + '\t' +
                                  field(letter) + '\t' + field(folder) + '\t' +
                                  field(SlotStateReason(status, letter, folder)) +
-                                 prefixFields(prefixes, drives, status.state, letter) + '\n';
+                                 prefixFields(prefixes, status.state, letter) + '\n';
         std::fwrite(line.data(), 1, line.size(), out);
     }
     return exitStatus;

@@ -1,7 +1,5 @@
-#include "platform/DrivesFolder.h"
 #include "platform/Report.h"
 #include "platform/SystemLog.h"
-#include "platform/places/Places.h"
 #include "restorer/Form1.h"
 #include "restorer/Options.h"
 
@@ -16,13 +14,11 @@ int main(int argc, char **argv)
     // the system log, where a user looks for why a drive did not come back.
     platform::setReporter(
         [](std::string_view message) { platform::reportFailure("sorvboot", message); });
-    // The restorer waits for none of the commands it starts and ends right
-    // after them: the kernel reaps them itself, and no thread of ours has to.
+    // The restorer waits for none of the commands it starts (those it does not
+    // run itself) and ends right after them: the kernel reaps them itself, and
+    // no thread of ours has to.
     std::signal(SIGCHLD, SIG_IGN);
     try {
-        // Places left from an earlier login, whose links went with it, go first;
-        // each mapping made below publishes itself.
-        platform::publishPlaces(platform::drivesFolder());
         Form1::Form_Load();
     } catch (const std::exception &error) {
         platform::report(error.what());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/profile/ProfileSnapshot.h"
 #include "platform/profile/StoreOptions.h"
 
 #include <cstdint>
@@ -23,6 +24,17 @@ std::string SlotKey(std::int16_t slot);
 // the empty string when the file, the section or the key is missing. Never throws.
 std::string GetIniValue(const std::string &section, const std::string &key);
 
+// One reading of the slot store for one pass (a restore, a rebuild of the slot
+// list): while it lives, every GetIniValue of this thread, and every read of the
+// store's [Options], is answered from it, exactly as reading the store each time
+// would answer while it does not change. A writer renaming a new store over it
+// meanwhile is seen by the next pass, never halfway through this one.
+class StoreSnapshot : public platform::ProfileSnapshot
+{
+public:
+    StoreSnapshot() : ProfileSnapshot(StoreFileName) {}
+};
+
 // Writes `value` under `key` in `section` of the slot store; an empty value keeps
 // the key with nothing behind the '='. Non-zero when written, 0 when the platform
 // refused, also when the store is anything but a regular file or missing (the
@@ -34,8 +46,12 @@ std::int16_t SetIniValue(const std::string &section, const std::string &key,
 // the path is empty or does not exist.
 std::string GetShortPath(const std::string &path);
 
-// Starts "command.com /c SUBST <letter>: <short folder>" hidden, without waiting.
-// The letter is used unchanged. Throws platform::Error when it cannot be started.
+// The mapping command of `letter` and `folder`:
+// "command.com /c SUBST <letter>: <short folder>", the letter unchanged.
+std::string MapCommandLine(const std::string &letter, const std::string &folder);
+
+// Starts MapCommandLine(letter, folder) hidden, without waiting. Throws
+// platform::Error when it cannot be started.
 void MapFolder(const std::string &letter, const std::string &folder);
 
 // Starts "SUBST <letter>: /D" hidden and directly, without waiting. Throws

@@ -41,12 +41,14 @@ std::string substFolderArgument(std::string shortFolder)
 
 } // namespace
 
+std::string MapCommandLine(const std::string &letter, const std::string &folder)
+{
+    return "command.com /c SUBST " + letter + ": " + substFolderArgument(GetShortPath(folder));
+}
+
 void MapFolder(const std::string &letter, const std::string &folder)
 {
-    const std::string shortFolder = GetShortPath(folder);
-    platform::startProgram("command.com /c SUBST " + letter + ": " +
-                               substFolderArgument(shortFolder),
-                           platform::WindowStyle::Hidden);
+    platform::startProgram(MapCommandLine(letter, folder), platform::WindowStyle::Hidden);
 }
 
 } // namespace Module1

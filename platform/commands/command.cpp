@@ -9,7 +9,6 @@
 #include "platform/SystemLog.h"
 #include "platform/drives/SubstProgram.h"
 #include "platform/programs/ProgramResolve.h"
-#include "platform/programs/StandIns.h"
 
 #include <cerrno>
 #include <cstring>
@@ -24,17 +23,12 @@ const int UsageFailure = 1;
 // As a shell answers a command it cannot find or run.
 const int StartFailure = 127;
 
-bool isRunSwitch(const std::string &argument)
-{
-    return argument == "/c" || argument == "/C";
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (arguments.empty() || !isRunSwitch(arguments.front())) {
+    if (arguments.empty() || !platform::isRunSwitch(arguments.front())) {
         platform::reportFailure(ProgramName, "usage: command /c <program> [arguments...]");
         return UsageFailure;
     }
@@ -45,7 +39,7 @@ int main(int argc, char **argv)
     }
     try {
         const platform::ResolvedProgram program = platform::resolveProgram(words);
-        if (program.program == platform::standInPath("subst"))
+        if (platform::isOwnSubst(program))
             return platform::runSubstProgram(
                 std::vector<std::string>(program.arguments.begin() + 1, program.arguments.end()));
         std::vector<char *> programArguments;

@@ -112,7 +112,8 @@ void unmapDrive(const std::filesystem::path &drives, char letter, const std::str
         throw Error(systemFailure("cannot remove", link));
 }
 
-std::vector<std::string> runSubst(const SubstRequest &request, const std::filesystem::path &drives)
+std::vector<std::string> carryOutSubst(const SubstRequest &request,
+                                       const std::filesystem::path &drives)
 {
     switch (request.action) {
     case SubstRequest::Action::List:
@@ -124,8 +125,15 @@ std::vector<std::string> runSubst(const SubstRequest &request, const std::filesy
         unmapDrive(drives, request.letter, request.drive);
         break;
     }
-    publishPlaces(drives);
     return {};
+}
+
+std::vector<std::string> runSubst(const SubstRequest &request, const std::filesystem::path &drives)
+{
+    std::vector<std::string> lines = carryOutSubst(request, drives);
+    if (request.action != SubstRequest::Action::List)
+        publishPlaces(drives);
+    return lines;
 }
 
 } // namespace platform

@@ -45,9 +45,13 @@ void mapDrive(const std::filesystem::path &drives, char letter, const std::strin
 void unmapDrive(const std::filesystem::path &drives, char letter, const std::string &drive);
 
 // Carries out a parsed request on `drives`; returns the lines of the listing
-// for List, none for the other actions; after a map or an unmap, publishes the
-// mappings as places (publishPlaces). Throws platform::Error as the operations
-// above do.
+// for List, none for the other actions. Publishes nothing. Throws
+// platform::Error as the operations above do.
+std::vector<std::string> carryOutSubst(const SubstRequest &request,
+                                       const std::filesystem::path &drives);
+
+// carryOutSubst, and after a map or an unmap, publishes the mappings as places
+// (publishPlaces). Throws as carryOutSubst does.
 std::vector<std::string> runSubst(const SubstRequest &request, const std::filesystem::path &drives);
 
 } // namespace platform

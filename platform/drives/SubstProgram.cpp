@@ -28,6 +28,30 @@ bool printLines(const std::vector<std::string> &lines)
     return std::fflush(stdout) == 0;
 }
 
+enum class Places { Publish, LeaveToCaller };
+
+// The SUBST program's work: nullopt when done, else the message it refused or
+// failed with, reported; the empty string when the listing could not be written.
+std::optional<std::string> substCommand(const std::vector<std::string> &arguments, Places places)
+{
+    const auto parsed = parseSubstArguments(arguments);
+    if (const std::string *message = std::get_if<std::string>(&parsed)) {
+        reportFailure(ProgramName, *message);
+        return *message;
+    }
+    try {
+        const SubstRequest &request = std::get<SubstRequest>(parsed);
+        const std::filesystem::path drives = ensureDrivesFolder();
+        if (!printLines(places == Places::Publish ? runSubst(request, drives)
+                                                  : carryOutSubst(request, drives)))
+            return std::string();
+        return std::nullopt;
+    } catch (const Error &error) {
+        reportFailure(ProgramName, error.what());
+        return std::string(error.what());
+    }
+}
+
 } // namespace
 
 int runSubstProgram(const std::vector<std::string> &arguments)
@@ -35,18 +59,12 @@ int runSubstProgram(const std::vector<std::string> &arguments)
     // What fails after the mapping itself (publishing it as a place) cannot fail
     // the command; it goes where the command's own failures go.
     setReporter([](std::string_view message) { reportFailure(ProgramName, message); });
-    const auto parsed = parseSubstArguments(arguments);
-    if (const std::string *message = std::get_if<std::string>(&parsed)) {
-        reportFailure(ProgramName, *message);
-        return Failure;
-    }
-    try {
-        return printLines(runSubst(std::get<SubstRequest>(parsed), ensureDrivesFolder())) ? 0
-                                                                                          : Failure;
-    } catch (const Error &error) {
-        reportFailure(ProgramName, error.what());
-        return Failure;
-    }
+    return substCommand(arguments, Places::Publish) ? Failure : 0;
+}
+
+std::optional<std::string> runSubstHere(const std::vector<std::string> &arguments)
+{
+    return substCommand(arguments, Places::LeaveToCaller);
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,5 +13,14 @@ namespace platform {
 // the command interpreter stand-in runs it in its own process when its command
 // is this SUBST, so that both behave alike in every detail.
 int runSubstProgram(const std::vector<std::string> &arguments);
+
+// One SUBST command carried out in this process as the program carries it out,
+// for a caller that runs several in a row and publishes the places once after
+// them: the same refusals and failures, reported as the program reports them,
+// a listing written to standard output, but no places published and the
+// caller's reporter left alone. Returns the message the command refused or
+// failed with (the empty string when writing its listing failed), nullopt
+// when it was done.
+std::optional<std::string> runSubstHere(const std::vector<std::string> &arguments);
 
 } // namespace platform

@@ -14,8 +14,9 @@ std::filesystem::path profilePath(std::string_view fileName);
 // or `defaultValue` when the file, the section or the key is missing or the file
 // cannot be read. A file that is no regular file (a FIFO, a device, a folder) is
 // never read: it counts as unreadable. Why a file cannot be read goes to the
-// program's reporter, once for a run of reads that meet the same failure. Opens
-// the file on every call without blocking, reads it only up to the key's line or
+// program's reporter, once for a run of reads that meet the same failure. A
+// ProfileSnapshot of the file held by this thread answers in its place; else the
+// call opens the file without blocking, reads it only up to the key's line or
 // the end of its section (a UTF-16LE file whole), closes it, and takes no lock
 // (writers replace the file by rename, so a read sees the old or the new text
 // whole); never throws.

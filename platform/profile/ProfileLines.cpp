@@ -99,6 +99,46 @@ bool mayHeadOrHoldKey(std::string_view text, std::size_t lineStart, std::string_
     return mayBeNamed(text, i, key, [](char c) { return c == '='; });
 }
 
+// nextSectionLine with the test of a header line's name left to `mayBeWanted`,
+// which gets the start of a line whose first non-blank character is '['.
+template <typename MayBeWanted>
+std::size_t nextBracketLine(std::string_view text, std::size_t position, MayBeWanted mayBeWanted,
+                            std::size_t &tail)
+{
+    const char *data = text.data();
+    const char *end = data + text.size();
+    const char *from = data + position; // where the search for '[' goes on
+    const char *knownLineStart = from;
+    while (from < end) {
+        const auto *bracket = static_cast<const char *>(std::memchr(from, '[', end - from));
+        const char *lineStart = bracket ? bracket : end;
+        while (lineStart > from && isProfileBlank(lineStart[-1]))
+            --lineStart;
+        const bool onlyBlanks = lineStart == knownLineStart || isLineEnd(lineStart[-1]);
+        if (!bracket) {
+            tail = onlyBlanks ? std::size_t(lineStart - data) : std::string_view::npos;
+            return std::string_view::npos;
+        }
+        if (onlyBlanks) {
+            if (mayBeWanted(std::size_t(lineStart - data)))
+                return std::size_t(lineStart - data);
+            // An unwanted section's header. The search for '[' goes on right after
+            // its bracket, without looking for the line's end: a later '[' is
+            // taken only when a line end or the known line start is before it.
+            from = bracket + 1;
+            continue;
+        }
+        const std::size_t next = nextLineStart(text, std::size_t(bracket - data));
+        if (next == std::string_view::npos) {
+            tail = std::string_view::npos;
+            return std::string_view::npos;
+        }
+        from = knownLineStart = data + next;
+    }
+    tail = from == knownLineStart ? std::size_t(from - data) : std::string_view::npos;
+    return std::string_view::npos;
+}
+
 } // namespace
 
 bool isQuote(char c)
@@ -139,38 +179,16 @@ std::size_t textStart(std::string_view text)
 std::size_t nextSectionLine(std::string_view text, std::size_t position, std::string_view section,
                             std::size_t &tail)
 {
-    const char *data = text.data();
-    const char *end = data + text.size();
-    const char *from = data + position; // where the search for '[' goes on
-    const char *knownLineStart = from;
-    while (from < end) {
-        const auto *bracket = static_cast<const char *>(std::memchr(from, '[', end - from));
-        const char *lineStart = bracket ? bracket : end;
-        while (lineStart > from && isProfileBlank(lineStart[-1]))
-            --lineStart;
-        const bool onlyBlanks = lineStart == knownLineStart || isLineEnd(lineStart[-1]);
-        if (!bracket) {
-            tail = onlyBlanks ? std::size_t(lineStart - data) : std::string_view::npos;
-            return std::string_view::npos;
-        }
-        if (onlyBlanks) {
-            if (mayNameSection(text, std::size_t(lineStart - data), section))
-                return std::size_t(lineStart - data);
-            // Another section's header. The search for '[' goes on right after
-            // its bracket, without looking for the line's end: a later '[' is
-            // taken only when a line end or the known line start is before it.
-            from = bracket + 1;
-            continue;
-        }
-        const std::size_t next = nextLineStart(text, std::size_t(bracket - data));
-        if (next == std::string_view::npos) {
-            tail = std::string_view::npos;
-            return std::string_view::npos;
-        }
-        from = knownLineStart = data + next;
-    }
-    tail = from == knownLineStart ? std::size_t(from - data) : std::string_view::npos;
-    return std::string_view::npos;
+    return nextBracketLine(
+        text, position,
+        [&](std::size_t lineStart) { return mayNameSection(text, lineStart, section); }, tail);
+}
+
+std::size_t nextHeaderLine(std::string_view text, std::size_t position)
+{
+    std::size_t tail = 0;
+    return nextBracketLine(
+        text, position, [](std::size_t) { return true; }, tail);
 }
 
 std::size_t nextKeyLine(std::string_view text, std::size_t position, std::string_view key,

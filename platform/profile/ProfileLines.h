@@ -69,6 +69,11 @@ std::size_t textStart(std::string_view text);
 std::size_t nextSectionLine(std::string_view text, std::size_t position, std::string_view section,
                             std::size_t &tail);
 
+// From the line start `position`, the start of the next line whose first
+// non-blank character is '[': a section header, found as nextSectionLine finds
+// one. Returns npos when `text` holds none.
+std::size_t nextHeaderLine(std::string_view text, std::size_t position);
+
 // From the line start `position` inside a section, the start of the next line
 // that may be a section header or a line of `key`: its first non-blank character
 // is '[', or it starts with `key` and an '=' after blanks, or `text` ends before

@@ -7,6 +7,7 @@
 #include "platform/WindowsDirectory.h"
 #include "platform/profile/FileContent.h"
 #include "platform/profile/ProfileFormat.h"
+#include "platform/profile/ProfileSnapshot.h"
 
 #include <cerrno>
 #include <cstring>
@@ -77,8 +78,8 @@ std::string profilePathName(std::string_view fileName)
     return std::string(fileName);
 }
 
-// A login program reads the store once per slot: one broken store is told once,
-// not once for every read that meets it.
+// A program reads the store once per slot, or a snapshot answers them all: one
+// broken store is told once, not once for every read that meets it.
 void reportUnlessJustReported(const std::string &message)
 {
     static std::mutex mutex;
@@ -90,7 +91,49 @@ void reportUnlessJustReported(const std::string &message)
     report(message);
 }
 
+// The innermost snapshot of this thread; each links to the one it hides.
+thread_local const ProfileSnapshot *innermostSnapshot = nullptr;
+
 } // namespace
+
+ProfileSnapshot::ProfileSnapshot(std::string_view fileName) : outer_(innermostSnapshot)
+{
+    try {
+        path_ = profilePathName(fileName);
+        if (std::optional<std::string> bytes = readRegularFile(path_))
+            text_.emplace(detail::profileText(*bytes));
+    } catch (const std::exception &error) {
+        // A name that cannot be resolved fails every read before it reaches a
+        // snapshot: this one then answers for no file.
+        failure_ = error.what();
+    }
+    innermostSnapshot = this;
+}
+
+ProfileSnapshot::~ProfileSnapshot()
+{
+    innermostSnapshot = outer_;
+}
+
+const ProfileSnapshot *ProfileSnapshot::answering(std::string_view path)
+{
+    for (const ProfileSnapshot *snapshot = innermostSnapshot; snapshot; snapshot = snapshot->outer_)
+        if (!snapshot->path_.empty() && snapshot->path_ == path)
+            return snapshot;
+    return nullptr;
+}
+
+std::string ProfileSnapshot::value(std::string_view section, std::string_view key,
+                                   std::string_view defaultValue) const
+{
+    if (!failure_.empty()) {
+        reportUnlessJustReported(failure_);
+        return std::string(defaultValue);
+    }
+    if (!text_)
+        return std::string(defaultValue);
+    return text_->find(section, key).value_or(std::string(defaultValue));
+}
 
 std::filesystem::path profilePath(std::string_view fileName)
 {
@@ -101,8 +144,10 @@ std::string getPrivateProfileString(std::string_view section, std::string_view k
                                     std::string_view defaultValue, std::string_view fileName)
 {
     try {
-        return readProfileValue(profilePathName(fileName), section, key)
-            .value_or(std::string(defaultValue));
+        const std::string path = profilePathName(fileName);
+        if (const ProfileSnapshot *snapshot = ProfileSnapshot::answering(path))
+            return snapshot->value(section, key, defaultValue);
+        return readProfileValue(path, section, key).value_or(std::string(defaultValue));
     } catch (const std::exception &error) {
         // An unreadable store reads like a missing one, as the Windows function
         // returns its default; why goes where the program reports.

@@ -101,4 +101,33 @@ ResolvedProgram resolveCommandLine(std::string_view line)
     return resolveProgram(splitCommandLine(line));
 }
 
+bool isRunSwitch(std::string_view argument)
+{
+    return argument == "/c" || argument == "/C";
+}
+
+bool isOwnSubst(const ResolvedProgram &program)
+{
+    static const std::filesystem::path subst = standInPath("subst");
+    return program.program == subst;
+}
+
+std::optional<std::vector<std::string>> interpretedSubstArguments(const ResolvedProgram &program)
+{
+    static const std::filesystem::path interpreter = standInPath("command");
+    const std::vector<std::string> &arguments = program.arguments;
+    if (program.program != interpreter || arguments.size() < 3 || !isRunSwitch(arguments[1]))
+        return std::nullopt;
+    const std::vector<std::string> command(arguments.begin() + 2, arguments.end());
+    try {
+        const ResolvedProgram run = resolveProgram(command);
+        if (!isOwnSubst(run))
+            return std::nullopt;
+        return std::vector<std::string>(run.arguments.begin() + 1, run.arguments.end());
+    } catch (const Error &) {
+        // The interpreter, started, meets the same failure and reports it.
+        return std::nullopt;
+    }
+}
+
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +32,20 @@ ResolvedProgram resolveProgram(const std::vector<std::string> &words);
 // unquoted path with blanks works; any other line is split by splitCommandLine and
 // resolved by resolveProgram. Throws platform::Error as resolveProgram does.
 ResolvedProgram resolveCommandLine(std::string_view line);
+
+// Whether `argument` is the command interpreter's switch that runs the command
+// after it: "/c" or "/C".
+bool isRunSwitch(std::string_view argument);
+
+// Whether `program` is Sorvane's own SUBST stand-in. Throws platform::Error when
+// the running program cannot be found, which the stand-ins are looked up beside.
+bool isOwnSubst(const ResolvedProgram &program);
+
+// When `program` is Sorvane's own command interpreter told to run a command that
+// resolves to Sorvane's own SUBST ("command /c SUBST Z: /data"), the arguments
+// that SUBST gets: those after its name ("Z:", "/data"). nullopt for any other
+// program, and for a command that does not resolve, on which the interpreter
+// itself fails when it is started. Throws as isOwnSubst does.
+std::optional<std::vector<std::string>> interpretedSubstArguments(const ResolvedProgram &program);
 
 } // namespace platform

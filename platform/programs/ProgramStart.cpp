@@ -33,6 +33,19 @@ void startProgram(std::string_view commandLine, WindowStyle style)
         start(resolveCommandLine(commandLine), style);
 }
 
+bool startOrRunHere(std::string_view commandLine, WindowStyle style, const RunHere &runHere)
+{
+    if (const ProgramStarter &starter = replacedStarter()) {
+        starter(commandLine, style);
+        return false;
+    }
+    const ResolvedProgram program = resolveCommandLine(commandLine);
+    if (runHere(program))
+        return true;
+    start(program, style);
+    return false;
+}
+
 ProgramStarter setProgramStarter(ProgramStarter starter)
 {
     return std::exchange(replacedStarter(), std::move(starter));

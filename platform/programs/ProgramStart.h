@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/programs/ProgramResolve.h"
 #include "platform/programs/WindowStyle.h"
 
 #include <functional>
@@ -15,6 +16,17 @@ namespace platform {
 // a session of its own, never through a shell, and leaves no zombie behind.
 // Throws platform::Error when the program cannot be found or started.
 void startProgram(std::string_view commandLine, WindowStyle style);
+
+// Carries out a resolved program in the caller's own process instead of starting
+// it: returns true when it has, false to have it started.
+using RunHere = std::function<bool(const ResolvedProgram &program)>;
+
+// startProgram, except that a program that `runHere` carries out is not
+// started; true when it ran here. With a starter replaced for a test, the
+// starter gets the line as from startProgram, `runHere` is not asked, and the
+// answer is false. Throws platform::Error as startProgram does, and whatever
+// `runHere` throws.
+bool startOrRunHere(std::string_view commandLine, WindowStyle style, const RunHere &runHere);
 
 // The seam for tests: replaces what startProgram does and returns what it did
 // before. An empty function puts back the real start.

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +54,23 @@ std::string folderFailure(int prefixFd)
         return "its dosdevices is not a folder";
     return {};
 }
+
+// The letter an entry's name holds a drive for ("z:", "Z:", "z::", "Z::"), as
+// an upper-case letter; 0 for any other name.
+char heldLetter(std::string_view name)
+{
+    if ((name.size() == 2 || (name.size() == 3 && name[2] == ':')) && isAsciiLetter(name[0]) &&
+        name[1] == ':')
+        return upperAscii(name[0]);
+    return 0;
+}
+
+// Closes a listing of a folder when it goes.
+struct Listing
+{
+    DIR *dir;
+    ~Listing() { closedir(dir); }
+};
 
 } // namespace
 
@@ -148,6 +166,43 @@ LetterState DosDevices::state(const fs::path &drives, char letter) const
         if (exists(name))
             return LetterState::Held;
     return LetterState::Missing;
+}
+
+std::array<LetterState, 26> DosDevices::letters(const fs::path &drives) const
+{
+    std::array<LetterState, 26> states;
+    states.fill(LetterState::Missing);
+    // A listing of its own descriptor, so the folder held open stays as it is.
+    const int listed = fcntl(folderFd_, F_DUPFD_CLOEXEC, 0);
+    DIR *dir = listed < 0 ? nullptr : fdopendir(listed);
+    if (!dir) {
+        if (listed >= 0)
+            close(listed);
+        throw PrefixSkipped(prefix_,
+                            std::string("cannot list dosdevices: ") + std::strerror(errno));
+    }
+    const Listing listing{dir};
+    rewinddir(dir); // the copy shares the held descriptor's offset
+    for (;;) {
+        errno = 0;
+        const dirent *entry = readdir(dir);
+        if (!entry)
+            break;
+        const std::string_view name = entry->d_name;
+        const char letter = heldLetter(name);
+        if (!letter)
+            continue;
+        LetterState &state = states[letter - 'A'];
+        if (name == lowerName(letter) &&
+            isSorvanes(lowerName(letter), sorvaneTarget(drives, letter)))
+            state = LetterState::There;
+        else if (state == LetterState::Missing)
+            state = LetterState::Held;
+    }
+    if (errno != 0)
+        throw PrefixSkipped(prefix_,
+                            std::string("cannot list dosdevices: ") + std::strerror(errno));
+    return states;
 }
 
 void DosDevices::requireWritable() const

@@ -2,6 +2,7 @@
 
 #include "platform/PlatformError.h"
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -52,6 +53,11 @@ public:
     DosDevices &operator=(const DosDevices &) = delete;
 
     LetterState state(const std::filesystem::path &drives, char letter) const;
+
+    // The state of every letter, 'A' first, as state() tells each, from one
+    // listing of the folder and one look at each lower-case letter link in it.
+    // Throws PrefixSkipped when the folder cannot be listed.
+    std::array<LetterState, 26> letters(const std::filesystem::path &drives) const;
 
     // Throws PrefixSkipped when this process may not add or remove entries.
     void requireWritable() const;

@@ -1,5 +1,6 @@
 #include "platform/wine/WineLetters.h"
 
+#include "platform/Ascii.h"
 #include "platform/Report.h"
 
 #include <exception>
@@ -10,33 +11,52 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Touches only the letters that differ from `live`, from one reading of the
+// folder; a folder already right is not written at all.
 void reconcile(const DosDevices &folder, const fs::path &drives, const std::string &live)
 {
+    const std::array<LetterState, 26> states = folder.letters(drives);
+    bool writable = false;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        const LetterState state = folder.state(drives, letter);
+        const LetterState state = states[letter - 'A'];
         const bool wanted = live.find(letter) != std::string::npos;
-        if (wanted && state == LetterState::Missing) {
+        const bool add = wanted && state == LetterState::Missing;
+        if (!add && !(!wanted && state == LetterState::There))
+            continue;
+        if (!writable) {
             folder.requireWritable();
-            folder.link(drives, letter);
-        } else if (!wanted && state == LetterState::There) {
-            folder.requireWritable();
-            folder.unlink(drives, letter);
+            writable = true;
         }
+        if (add)
+            folder.link(drives, letter);
+        else
+            folder.unlink(drives, letter);
     }
 }
 
 } // namespace
 
-std::vector<PrefixLetter> letterStates(const Prefixes &prefixes, const fs::path &drives,
-                                       char letter)
+std::vector<PrefixLetters> readPrefixLetters(const Prefixes &prefixes, const fs::path &drives)
 {
-    std::vector<PrefixLetter> states;
+    std::vector<PrefixLetters> read;
     for (const fs::path &prefix : prefixes) {
         try {
-            states.push_back({prefix, DosDevices(prefix).state(drives, letter), {}});
+            read.push_back({prefix, DosDevices(prefix).letters(drives), {}});
         } catch (const PrefixSkipped &skipped) {
-            states.push_back({prefix, std::nullopt, skipped.reason()});
+            read.push_back({prefix, std::nullopt, skipped.reason()});
         }
+    }
+    return read;
+}
+
+std::vector<PrefixLetter> letterStates(const std::vector<PrefixLetters> &prefixes, char letter)
+{
+    std::vector<PrefixLetter> states;
+    for (const PrefixLetters &prefix : prefixes) {
+        if (prefix.states)
+            states.push_back({prefix.prefix, (*prefix.states)[upperAscii(letter) - 'A'], {}});
+        else
+            states.push_back({prefix.prefix, std::nullopt, prefix.problem});
     }
     return states;
 }

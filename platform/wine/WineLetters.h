@@ -2,6 +2,7 @@
 
 #include "platform/wine/DosDevices.h"
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -24,9 +25,22 @@ struct PrefixLetter
     bool operator==(const PrefixLetter &) const = default;
 };
 
-// The state of `letter` in each of `prefixes`, in their order. Changes nothing.
-std::vector<PrefixLetter> letterStates(const Prefixes &prefixes,
-                                       const std::filesystem::path &drives, char letter);
+// Every letter of one prefix, read at once: their states, or why the prefix is
+// skipped.
+struct PrefixLetters
+{
+    std::filesystem::path prefix;
+    std::optional<std::array<LetterState, 26>> states; // 'A' first; nullopt when skipped
+    std::string problem;                               // the reason it is skipped
+};
+
+// Each of `prefixes`, in their order, opened and read once (DosDevices::letters),
+// so that a refresh of every slot's state reads each prefix once. Changes nothing.
+std::vector<PrefixLetters> readPrefixLetters(const Prefixes &prefixes,
+                                             const std::filesystem::path &drives);
+
+// The state of `letter` in each of `prefixes`, in their order.
+std::vector<PrefixLetter> letterStates(const std::vector<PrefixLetters> &prefixes, char letter);
 
 // The upper-case letters of the mappings live now, read when called.
 using LiveLetters = std::function<std::string()>;

@@ -1,6 +1,7 @@
 #include "manager/Form3.h"
 #include "platform/windowing/ListBox.h"
 #include "tests/platform/windowing/WindowingSeams.h"
+#include "tests/support/FolderEvents.h"
 #include "tests/support/PrefixFolders.h"
 #include "tests/support/RecordedStarts.h"
 #include "tests/support/TempEnvironment.h"
@@ -56,6 +57,24 @@ private slots:
                               path(prefix("missing")), path(prefix("gone"))));
         QCOMPARE(list()->item(0)->toolTip(),
                  QStringLiteral("未設定\nドライブ名が設定されていません"));
+    }
+
+    // A rebuild of the list reads the store once, [Options] included, and each
+    // prefix once for all its rows.
+    void aRebuildReadsTheStoreAndEachPrefixOnce()
+    {
+        environment_->writeStore("[Options]\nWinePrefixes=" + prefixList() + "\n[Drive]\n3=y\n" +
+                                 "5=x\n[Folder]\n3=" + folder().string() +
+                                 "\n5=" + folder().string() + "\n");
+        showForm();
+        QTRY_VERIFY(list()->item(5)->toolTip().contains(path(prefix("missing"))));
+        testing_support::FolderEvents events(
+            {environment_->windowsDirectory(), prefix("there"), prefix("held")});
+        form_->ListRenewal();
+        QCOMPARE(events.opens(environment_->storePath()), 1);
+        QCOMPARE(events.opens(prefix("there") / "dosdevices"), 1);
+        QCOMPARE(events.opens(prefix("held") / "dosdevices"), 1);
+        QVERIFY(list()->item(5)->toolTip().contains(path(prefix("missing"))));
     }
 
     void noLinesWithoutTheOption()

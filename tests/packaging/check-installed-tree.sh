@@ -34,7 +34,10 @@ for file in \
     share/metainfo/org.sorvane.sorvane.metainfo.xml \
     share/man/man1/sorvane.1.gz \
     share/man/man1/sorvboot.1.gz \
+    share/man/ja/man1/sorvane.1.gz \
+    share/man/ja/man1/sorvboot.1.gz \
     share/doc/sorvane/README.md \
+    share/doc/sorvane/README.ja.md \
     share/doc/sorvane/ARCHITECTURE.md \
     share/doc/sorvane/copyright \
     share/doc/sorvane/changelog.gz \
@@ -44,8 +47,9 @@ for file in \
     [ -f "$prefix/$file" ] || fail "no file $file"
 done
 [ -f "$entry" ] || fail "no autostart entry in /etc/xdg/autostart"
-# The README's pictures are where the installed README's links lead.
-grep -o 'docs/images/[a-z0-9]*\.png' "$prefix/share/doc/sorvane/README.md" >"$root/.pictures" || true
+# The READMEs' pictures are where the installed READMEs' links lead.
+cat "$prefix/share/doc/sorvane/README.md" "$prefix/share/doc/sorvane/README.ja.md" |
+    grep -o 'docs/images/[a-z0-9-]*\.png' >"$root/.pictures" || true
 while read -r picture; do
     [ -f "$prefix/share/doc/sorvane/$picture" ] || fail "the README shows $picture, not installed"
 done <"$root/.pictures"
@@ -82,9 +86,23 @@ else
 fi
 rm -rf "$composed"
 
+# Every manual page renders as lintian renders it, without a warning (man takes
+# the language from the page's folder), and gives whatis its name line; man -L ja
+# finds the Japanese page.
+for page in man1/sorvane man1/sorvboot ja/man1/sorvane ja/man1/sorvboot; do
+    file=$prefix/share/man/$page.1.gz
+    name=${page##*/}
+    gzip -dc "$file" | grep -qi "^\.TH $name " || fail "$page.1.gz is no manual page"
+    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+        man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null) ||
+        fail "man cannot render $page.1.gz"
+    [ -z "$warnings" ] || fail "$page.1.gz renders with warnings: $warnings"
+    lexgrog "$file" | grep -q ": \"$name - " || fail "whatis finds no name line in $page.1.gz"
+done
 for page in sorvane sorvboot; do
-    gzip -dc "$prefix/share/man/man1/$page.1.gz" | grep -qi "^\.TH $page " ||
-        fail "$page.1.gz is no manual page"
+    found=$(LC_ALL=C.UTF-8 MANPATH=$prefix/share/man man -L ja -w "$page") || true
+    [ "$found" = "$prefix/share/man/ja/man1/$page.1.gz" ] ||
+        fail "man -L ja $page finds '$found', not the Japanese page"
 done
 if ldd "$prefix/bin/sorvane" | grep -q 'not found'; then
     fail "sorvane needs a library that is not installed"

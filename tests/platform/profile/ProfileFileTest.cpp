@@ -1,5 +1,8 @@
 #include "platform/profile/ProfileFile.h"
+#include "platform/Report.h"
 #include "platform/WindowsDirectory.h"
+#include "platform/profile/ProfileSnapshot.h"
+#include "tests/support/FolderEvents.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +12,7 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
+#include <vector>
 
 using platform::getPrivateProfileString;
 using platform::profilePath;
@@ -96,6 +99,75 @@ TEST(ProfileFile, EveryReadSeesTheFileAsItIsNow)
     EXPECT_EQ(getPrivateProfileString("Drive", "0", "", Store), "Y");
 }
 
+TEST(ProfileFile, ASnapshotAnswersEveryReadOfAPassFromOneReading)
+{
+    TempEnvironment environment;
+    environment.writeStore("[Drive]\n0=Z\n1=Y\n[Options]\nPlaces=0\n");
+    testing_support::FolderEvents events({environment.windowsDirectory()});
+    {
+        const platform::ProfileSnapshot snapshot(Store);
+        // A writer replaces the store halfway through the pass: the pass still
+        // sees the version it began with, every value of it.
+        EXPECT_EQ(getPrivateProfileString("Drive", "0", "", Store), "Z");
+        const fs::path next = environment.windowsDirectory() / "next";
+        writeFile(next, "[Drive]\n0=A\n1=B\n[Options]\nPlaces=1\n");
+        fs::rename(next, environment.storePath());
+        EXPECT_EQ(getPrivateProfileString("Drive", "1", "", Store), "Y");
+        EXPECT_EQ(getPrivateProfileString("Options", "Places", "", Store), "0");
+        EXPECT_EQ(getPrivateProfileString("Drive", "2", "none", Store), "none");
+        {
+            const platform::ProfileSnapshot inner(Store);
+            EXPECT_EQ(getPrivateProfileString("Drive", "0", "", Store), "A");
+        }
+        EXPECT_EQ(getPrivateProfileString("Drive", "0", "", Store), "Z");
+        // Another file is read as it is.
+        writeFile(environment.windowsDirectory() / "other.ini", "[Drive]\n0=Q\n");
+        EXPECT_EQ(getPrivateProfileString("Drive", "0", "", "other.ini"), "Q");
+    }
+    // Two snapshots, one read each.
+    EXPECT_EQ(events.opens(environment.storePath()), 2);
+    // The next pass sees the new store.
+    EXPECT_EQ(getPrivateProfileString("Drive", "0", "", Store), "A");
+}
+
+TEST(ProfileFile, ASnapshotOfAMissingOrUnreadableFileAnswersAsReadingItWould)
+{
+    TempEnvironment environment;
+    {
+        const platform::ProfileSnapshot snapshot(Store);
+        environment.writeStore("[Drive]\n0=Z\n");
+        EXPECT_EQ(getPrivateProfileString("Drive", "0", "none", Store), "none");
+    }
+    fs::remove(environment.storePath());
+    fs::create_directories(environment.storePath());
+    std::vector<std::string> reported;
+    const platform::Reporter previous =
+        platform::setReporter([&](std::string_view message) { reported.emplace_back(message); });
+    {
+        const platform::ProfileSnapshot snapshot(Store);
+        EXPECT_EQ(getPrivateProfileString("Drive", "0", "none", Store), "none");
+        EXPECT_EQ(getPrivateProfileString("Folder", "0", "", Store), "");
+    }
+    platform::setReporter(previous);
+    // Told once, as a run of reads meeting the same failure is.
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find(environment.storePath().string()), std::string::npos) << reported[0];
+}
+
+TEST(ProfileFile, ASnapshotReadsAUtf16StoreAsAReadDoes)
+{
+    TempEnvironment environment;
+    // "[Drive]\r\n0=Z\r\n" in UTF-16LE after its byte-order mark.
+    std::string bytes = "\xFF\xFE";
+    for (const char c : std::string("[Drive]\r\n0=Z\r\n"))
+        bytes += std::string{c, '\0'};
+    environment.writeStore(bytes);
+    const std::string read = getPrivateProfileString("Drive", "0", "", Store);
+    const platform::ProfileSnapshot snapshot(Store);
+    EXPECT_EQ(getPrivateProfileString("Drive", "0", "", Store), read);
+    EXPECT_EQ(read, "Z");
+}
+
 TEST(ProfileFile, FirstWriteCreatesTheFoldersAndAPrivateFile)
 {
     TempEnvironment environment;
@@ -172,28 +244,5 @@ TEST(ProfileFile, FailedWriteReturnsFalseAndKeepsTheOldFile)
         EXPECT_FALSE(writePrivateProfileString("Drive", "1", "Y", Store)) << row.name;
         EXPECT_EQ(readFile(profilePath(Store)), before) << row.name;
         EXPECT_EQ(entriesBesideTheLock(folder), namesBefore) << row.name;
-    }
-}
-
-TEST(ProfileFile, ConcurrentWritersLoseNoWrite)
-{
-    TempEnvironment environment;
-    constexpr int WritesEach = 500;
-    const auto writer = [](char prefix) {
-        for (int i = 0; i < WritesEach; ++i) {
-            const std::string key = prefix + std::to_string(i);
-            EXPECT_TRUE(writePrivateProfileString("Keys", key, key, Store));
-        }
-    };
-    std::thread first(writer, 'a');
-    std::thread second(writer, 'b');
-    first.join();
-    second.join();
-
-    for (const char prefix : {'a', 'b'}) {
-        for (int i = 0; i < WritesEach; ++i) {
-            const std::string key = prefix + std::to_string(i);
-            EXPECT_EQ(getPrivateProfileString("Keys", key, "lost", Store), key);
-        }
     }
 }

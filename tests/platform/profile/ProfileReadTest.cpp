@@ -1,3 +1,4 @@
+#include "platform/profile/IndexedProfile.h"
 #include "platform/profile/ProfileFormat.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,24 @@ TEST(ProfileRead, FindsValuesAsTheWindowsFunctionsDo)
     for (const ReadCase &row : ReadCases) {
         EXPECT_EQ(findProfileValue(row.text, row.section, row.key), row.expected) << row.name;
     }
+}
+
+TEST(ProfileRead, AnIndexedTextAnswersAsASearchOfTheWholeText)
+{
+    for (const ReadCase &row : ReadCases) {
+        const platform::IndexedProfile indexed(row.text);
+        EXPECT_EQ(indexed.find(row.section, row.key), row.expected) << row.name;
+    }
+    // Many reads of one text, each in its own section, headers of every kind
+    // between them.
+    const platform::IndexedProfile indexed("\xEF\xBB\xBF[Options]\nPlaces=0\n[Drives] x\n0=Q\n"
+                                           " [drive]\r0=Z\r[Folder\n0=/a\n[DRIVE]\n1=Y\n");
+    EXPECT_EQ(indexed.find("Options", "places"), "0");
+    EXPECT_EQ(indexed.find("Drive", "0"), "Z");
+    EXPECT_EQ(indexed.find("Drive", "1"), std::nullopt);
+    EXPECT_EQ(indexed.find(" folder ", "0"), "/a");
+    EXPECT_EQ(indexed.find("Drives", "0"), "Q");
+    EXPECT_EQ(indexed.find("Notes", "0"), std::nullopt);
 }
 
 namespace {

@@ -68,12 +68,13 @@ TEST_F(WineLetters, SkippedPrefixesLeaveTheOthers)
               (std::vector<std::string>{"skipped the Wine prefix " + missing.string() + ": missing",
                                         "skipped the Wine prefix " + halfCreated.string() +
                                             ": half created: its dosdevices has no c:"}));
-    EXPECT_EQ(platform::wine::letterStates(prefixes, drives(), 'Y'),
-              (std::vector<PrefixLetter>{
-                  {missing, std::nullopt, "missing"},
-                  {first, LetterState::There, ""},
-                  {halfCreated, std::nullopt, "half created: its dosdevices has no c:"},
-                  {second, LetterState::There, ""}}));
+    EXPECT_EQ(
+        platform::wine::letterStates(platform::wine::readPrefixLetters(prefixes, drives()), 'Y'),
+        (std::vector<PrefixLetter>{
+            {missing, std::nullopt, "missing"},
+            {first, LetterState::There, ""},
+            {halfCreated, std::nullopt, "half created: its dosdevices has no c:"},
+            {second, LetterState::There, ""}}));
 }
 
 TEST_F(WineLetters, ALinkThroughTheDrivesFolderReachesTheMappedFolder)
@@ -100,5 +101,8 @@ TEST_F(WineLetters, ARelativeDrivesFolderIsNamedAbsolutely)
     platform::wine::reconcileLetters({prefix}, "drives", [] { return "Y"; });
     fs::current_path(here);
     EXPECT_EQ(fs::read_symlink(prefix / "dosdevices/y:"), drives() / "Y:");
-    EXPECT_EQ(platform::wine::letterStates({prefix}, drives(), 'Y')[0].state, LetterState::There);
+    EXPECT_EQ(
+        platform::wine::letterStates(platform::wine::readPrefixLetters({prefix}, drives()), 'Y')[0]
+            .state,
+        LetterState::There);
 }

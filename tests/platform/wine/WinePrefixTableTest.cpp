@@ -311,7 +311,8 @@ TEST_P(WinePrefixTable, StateAfterMap)
 {
     mapInDrivesFolder();
     publish();
-    const auto states = platform::wine::letterStates(prefixes(), drives(), 'Y');
+    const auto states =
+        platform::wine::letterStates(platform::wine::readPrefixLetters(prefixes(), drives()), 'Y');
     ASSERT_EQ(states.size(), 1u);
     EXPECT_EQ(states[0].prefix, prefix());
     const std::string shown =

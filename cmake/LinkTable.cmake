@@ -1,0 +1,41 @@
+# Writes the table that tools/check-include-links reads: every target built from
+# our sources, with its type, its source files and the libraries it links
+# itself (LINK_LIBRARIES, not what comes through them).
+function(sorvane_collect_targets directory out)
+    get_property(found DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory IN LISTS subdirectories)
+        sorvane_collect_targets(${subdirectory} more)
+        list(APPEND found ${more})
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(sorvane_write_link_table file)
+    sorvane_collect_targets(${PROJECT_SOURCE_DIR} targets)
+    set(table "")
+    set(listed "")
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE|MODULE_LIBRARY)$")
+            continue()
+        endif()
+        get_target_property(directory ${target} SOURCE_DIR)
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(links ${target} LINK_LIBRARIES)
+        if(NOT links)
+            set(links "")
+        endif()
+        set(files "")
+        foreach(source IN LISTS sources)
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${directory} NORMALIZE)
+            list(APPEND files ${source})
+        endforeach()
+        list(APPEND listed ${target})
+        string(APPEND table "set(${target}_type ${type})\n"
+                            "set(${target}_sources \"${files}\")\n"
+                            "set(${target}_links \"${links}\")\n")
+    endforeach()
+    file(WRITE ${file} "set(source_dir \"${PROJECT_SOURCE_DIR}\")\n"
+                       "set(targets \"${listed}\")\n${table}")
+endfunction()

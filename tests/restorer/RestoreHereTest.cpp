@@ -1,0 +1,189 @@
+#include "restorer/Form1.h"
+#include "tests/support/FolderEvents.h"
+#include "tests/support/PrefixFolders.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempEnvironment.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace fs = std::filesystem;
+using Form1::SlotOutcome;
+using testing_support::FolderEvents;
+using testing_support::TempEnvironment;
+
+namespace Form1 {
+
+void PrintTo(const SlotOutcome &outcome, std::ostream *out)
+{
+    *out << "{kind " << static_cast<int>(outcome.kind) << ", \"" << outcome.reason << "\"}";
+}
+
+} // namespace Form1
+
+// The restore as installed: the mapping command resolves to Sorvane's own
+// interpreter and SUBST (beside the test, as beside the restorer), which run in
+// this process, one slot after the other.
+
+TEST(RestoreHere, EachSlotComesToAnOutcome)
+{
+    TempEnvironment environment;
+    const fs::path data = environment.root() / "data";
+    fs::create_directories(data);
+    const std::string gone = (environment.root() / "gone").string();
+    const fs::path file = environment.root() / "file";
+    testing_support::writeFile(file, "not a folder");
+    environment.writeStore("[Drive]\n0=Z\n1=\n2=Z\n3=Y\n4=ZZ\n5=X\n[Folder]\n0=" + data.string() +
+                           "\n1=" + data.string() + "\n2=" + data.string() + "\n3=" + gone +
+                           "\n4=" + data.string() + "\n5=" + file.string() + "\n");
+    struct Row
+    {
+        const char *name;
+        std::int16_t slot;
+        SlotOutcome outcome;
+    };
+    const Row rows[] = {
+        {"mapped", 0, {SlotOutcome::Kind::Mapped, {}}},
+        {"unset", 1, {}},
+        {"letter taken by the slot before",
+         2,
+         {SlotOutcome::Kind::Refused, "Drive already SUBSTed"}},
+        // A missing folder has no short form: the command ends after the drive.
+        {"folder missing", 3, {SlotOutcome::Kind::Refused, "Incorrect number of parameters - Y:"}},
+        {"a file, no folder", 5, {SlotOutcome::Kind::Refused, "Path not found - " + file.string()}},
+        {"no drive letter", 4, {SlotOutcome::Kind::Refused, "Invalid parameter - ZZ:"}},
+        {"a slot past the store's", 9, {}},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(Form1::RestoreSlot(row.slot), row.outcome) << row.name;
+    EXPECT_EQ(fs::read_symlink(environment.drivesFolder() / "Z:"), data);
+    EXPECT_FALSE(fs::exists(environment.drivesFolder() / "Y:"));
+}
+
+TEST(RestoreHere, TheEarlierOfTwoSlotsOnOneLetterWinsEveryTime)
+{
+    TempEnvironment environment;
+    const fs::path earlier = environment.root() / "earlier";
+    const fs::path later = environment.root() / "later";
+    fs::create_directories(earlier);
+    fs::create_directories(later);
+    // A hand-edited store: the later slot written first.
+    environment.writeStore("[Drive]\n7=Q\n3=Q\n[Folder]\n7=" + later.string() +
+                           "\n3=" + earlier.string() + "\n");
+    for (int restore = 0; restore < 50; ++restore) {
+        fs::remove_all(environment.drivesFolder());
+        Form1::Form_Load();
+        ASSERT_EQ(fs::read_symlink(environment.drivesFolder() / "Q:"), earlier)
+            << "restore " << restore;
+    }
+}
+
+namespace {
+
+// Ten set slots, D: to M:, with places on: a bookmarks file and a KDE places
+// file that hold a user's own entries, and a Wine prefix enabled.
+class TenSlots : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string drive = "[Options]\nWinePrefixes=" + prefix().string() + "\n[Drive]\n";
+        std::string folder = "[Folder]\n";
+        for (int slot = 0; slot < 10; ++slot) {
+            const fs::path data = environment_.root() / "data" / std::to_string(slot);
+            fs::create_directories(data);
+            drive += std::to_string(slot) + "=" + char('D' + slot) + "\n";
+            folder += std::to_string(slot) + "=" + data.string() + "\n";
+        }
+        environment_.writeStore(drive + folder);
+        testing_support::makePrefix(prefix(), testing_support::freshEntries());
+        fs::create_directories(environment_.gtkBookmarksPath().parent_path());
+        testing_support::writeFile(environment_.gtkBookmarksPath(), "file:///srv Server\n");
+        fs::create_directories(environment_.dataFolder());
+        testing_support::writeFile(environment_.kdePlacesPath(),
+                                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel>\n"
+                                   " <bookmark href=\"file:///srv\"><title>Server</title>"
+                                   "</bookmark>\n</xbel>\n");
+    }
+
+    fs::path prefix() const { return environment_.root() / "prefix"; }
+    fs::path dosdevices() const { return prefix() / "dosdevices"; }
+    std::vector<fs::path> watched() const
+    {
+        return {environment_.windowsDirectory(), environment_.gtkBookmarksPath().parent_path(),
+                environment_.dataFolder(), prefix(), dosdevices()};
+    }
+
+    // Whether the links, the places and the Wine letters of all ten are there.
+    void expectAllTenRestored() const
+    {
+        const std::string bookmarks = testing_support::readFile(environment_.gtkBookmarksPath());
+        const std::string kde = testing_support::readFile(environment_.kdePlacesPath());
+        for (int slot = 0; slot < 10; ++slot) {
+            const std::string drive = std::string(1, char('D' + slot)) + ":";
+            const fs::path link = environment_.drivesFolder() / drive;
+            EXPECT_EQ(fs::read_symlink(link), environment_.root() / "data" / std::to_string(slot));
+            EXPECT_NE(bookmarks.find(link.string()), std::string::npos) << drive;
+            EXPECT_NE(kde.find("org.sorvane.Sorvane/" + drive.substr(0, 1)), std::string::npos)
+                << drive;
+            const fs::path letter = dosdevices() / std::string(1, char('d' + slot)).append(":");
+            EXPECT_EQ(fs::read_symlink(letter), link) << drive;
+        }
+        EXPECT_NE(bookmarks.find("file:///srv Server\n"), std::string::npos);
+    }
+
+    TempEnvironment environment_;
+};
+
+long countOf(const std::vector<std::string> &changes, const std::string &change)
+{
+    return std::count(changes.begin(), changes.end(), change);
+}
+
+} // namespace
+
+TEST_F(TenSlots, ARestoreReadsTheStoreOnceAndPublishesOnce)
+{
+    FolderEvents events(watched());
+    Form1::Form_Load();
+    expectAllTenRestored();
+    EXPECT_EQ(events.opens(environment_.storePath()), 1);
+    const std::vector<std::string> changes = events.changes();
+    EXPECT_EQ(countOf(changes, "move-in " + environment_.gtkBookmarksPath().string()), 1);
+    EXPECT_EQ(countOf(changes, "move-in " + environment_.kdePlacesPath().string()), 1);
+    // Each letter made once, nothing of the prefix removed.
+    std::vector<std::string> letters;
+    for (const std::string &change : changes)
+        if (change.find(dosdevices().string()) != std::string::npos)
+            letters.push_back(change);
+    std::vector<std::string> made;
+    for (char letter = 'd'; letter <= 'm'; ++letter)
+        made.push_back("create " + (dosdevices() / std::string{letter, ':'}).string());
+    EXPECT_EQ(letters, made);
+    // One look at the prefix's letters: its dosdevices opened once.
+    EXPECT_EQ(events.opens(dosdevices()), 1);
+}
+
+TEST_F(TenSlots, ARestoreThatChangesNothingWritesNothing)
+{
+    Form1::Form_Load();
+    FolderEvents events(watched());
+    // Every slot is refused now (its drive is there): the places and letters
+    // published are those already there.
+    Form1::Form_Load();
+    expectAllTenRestored();
+    EXPECT_EQ(events.changes(), std::vector<std::string>{});
+}
+
+TEST_F(TenSlots, TheRestorerIsDoneWhenItExits)
+{
+    unsetenv("DISPLAY");
+    const testing_support::Finished outcome =
+        testing_support::runProgram(SORVBOOT, {}, environment_.root());
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_EQ(outcome.errors, "");
+    // No waiting: links, places and letters are all there as it ends.
+    expectAllTenRestored();
+}
