@@ -97,11 +97,13 @@ void OpenFloor(benchmark::State &state, const std::string &store)
         benchmark::DoNotOptimize(bench::openRead4KClose(path));
 }
 
-// ListRenewal's reads: "Drive" then "Folder" for each of the ten slots.
+// ListRenewal's reads: one snapshot of the store, then "Drive" and "Folder" for
+// each of the ten slots answered from it.
 void ListRenewal(benchmark::State &state, const std::string &store)
 {
     stores().use(store);
     for (auto _ : state) {
+        const Module1::StoreSnapshot snapshot;
         for (std::int16_t slot = 0; slot < Module1::SlotCount; ++slot) {
             const std::string key = Module1::SlotKey(slot);
             benchmark::DoNotOptimize(Module1::GetIniValue(Module1::DriveSection, key));
