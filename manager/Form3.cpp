@@ -40,6 +40,7 @@ Form3::Form3()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    setAccessibleRole(windowing::AccessibleRole::Frame);
 
     buildMenu();
     auto *clientArea = new QWidget(this);

@@ -27,6 +27,18 @@ QString prefixLines(const std::vector<platform::wine::PrefixLetters> &prefixes,
     return lines;
 }
 
+// What a row says of its slot's state: the state's name, the reason on the next
+// line, then the prefixes' lines. The tooltip shows it, and a screen reader reads
+// it as the row's description, so that both always say the same.
+QString slotStateText(const platform::SlotStatus &status, const std::string &letter,
+                      const std::string &folder, const QString &prefixLines)
+{
+    const std::string_view title = Module1::SlotStateTitle(status.state);
+    return QStringLiteral("%1\n%2%3")
+        .arg(QString::fromUtf8(title.data(), qsizetype(title.size())),
+             QString::fromStdString(Module1::SlotStateReason(status, letter, folder)), prefixLines);
+}
+
 } // namespace
 
 void Form3::ShowSlotStates()
@@ -46,13 +58,11 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
         const std::string letter = row->data(LetterRole).toString().toStdString();
         const std::string folder = row->data(FolderRole).toString().toStdString();
         const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
-        const std::string_view title = Module1::SlotStateTitle(status.state);
+        const QString text =
+            slotStateText(status, letter, folder, prefixLines(letters, status.state, letter));
         row->setIcon(SlotStateIcon(status.state));
-        row->setToolTip(
-            QStringLiteral("%1\n%2%3")
-                .arg(QString::fromUtf8(title.data(), qsizetype(title.size())),
-                     QString::fromStdString(Module1::SlotStateReason(status, letter, folder)),
-                     prefixLines(letters, status.state, letter)));
+        row->setToolTip(text);
+        row->setData(Qt::AccessibleDescriptionRole, text);
         const std::string_view word = platform::stateWord(status.state);
         row->setData(StateRole, QString::fromLatin1(word.data(), qsizetype(word.size())));
     }

@@ -9,24 +9,28 @@ namespace {
 
 using platform::SlotState;
 
+// Every colour has a relative luminance of 0.23 to 0.25: at least 3:1 against a
+// white list and against one as dark as #353535 (darker ones only add to it),
+// and as much for the white sign on it. The hue tells the states apart at a
+// glance, the sign for everyone.
 QColor discColour(SlotState state)
 {
     switch (state) {
     case SlotState::Live:
-        return QColor(0x2f, 0x9e, 0x44);
+        return QColor(0x2f, 0x9d, 0x43);
     case SlotState::Elsewhere:
-        return QColor(0x1c, 0x7e, 0xd6);
+        return QColor(0x2c, 0x8d, 0xe3);
     case SlotState::Unmapped:
-        return QColor(0xf5, 0x9f, 0x00);
+        return QColor(0xbd, 0x7b, 0x00);
     case SlotState::Missing:
-        return QColor(0xe8, 0x59, 0x0c);
+        return QColor(0xeb, 0x5a, 0x0c);
     case SlotState::Taken:
     case SlotState::BadLetter:
-        return QColor(0xd6, 0x33, 0x33);
+        return QColor(0xe5, 0x50, 0x50);
     case SlotState::Unset:
         break;
     }
-    return QColor(0x8c, 0x8c, 0x8c);
+    return QColor(0x89, 0x89, 0x89);
 }
 
 // The sign on the disc, in a 16 x 16 box.
@@ -92,7 +96,7 @@ public:
         if (mode == QIcon::Disabled)
             colour.setAlphaF(0.45);
         if (state_ == SlotState::Unset) {
-            painter->setPen(QPen(colour, 1.6));
+            painter->setPen(QPen(colour, 2.4));
             painter->setBrush(Qt::NoBrush);
             painter->drawEllipse(QPointF(8, 8), 5.6, 5.6);
         } else {

@@ -29,8 +29,9 @@ constexpr float ClientHeight = 3555;
 constexpr qreal TitlePoints = 18;
 constexpr int IconPixels = 32;
 constexpr std::size_t ValueBufferSize = 1024;
-// The light grey of a dialog in the default light theme.
-constexpr QRgb DialogFace = qRgb(0xEF, 0xEF, 0xEF);
+// How much darker and lighter than a dark face the separator's strokes are, in
+// percent as QColor counts it.
+constexpr int EtchShade = 160;
 
 const std::string SysInfoKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
 const std::string SysInfoValue = "PATH";
@@ -38,7 +39,9 @@ const std::string SysInfoLocationKey = "SOFTWARE\\Microsoft\\Shared Tools Locati
 const std::string SysInfoLocationValue = "MSINFO";
 const std::string SysInfoProgram = "MSINFO32.EXE";
 
-QLabel *makeLabel(QWidget *parent, const char *name, QRect place, bool blackText)
+// The labels take the palette's text colour, which is black on the light face
+// they were designed on and light on a dark one.
+QLabel *makeLabel(QWidget *parent, const char *name, QRect place)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -46,27 +49,25 @@ QLabel *makeLabel(QWidget *parent, const char *name, QRect place, bool blackText
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    if (blackText) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Qt::black);
-        label->setPalette(palette);
-    }
     return label;
 }
 
 // One stroke of the etched separator: a line `pixels` high, drawn as a filled strip.
-QWidget *makeLine(QWidget *parent, const char *name, int fromX, int y, int toX, int pixels,
-                  QColor colour)
+QWidget *makeLine(QWidget *parent, const char *name, int fromX, int y, int toX, int pixels)
 {
     auto *line = new QWidget(parent);
     line->setObjectName(QString::fromLatin1(name));
     line->setGeometry(windowing::pixelsFromTwips(fromX), windowing::pixelsFromTwips(y),
                       windowing::pixelsFromTwips(toX) - windowing::pixelsFromTwips(fromX), pixels);
+    line->setAutoFillBackground(true);
+    return line;
+}
+
+void paintLine(QWidget *line, QColor colour)
+{
     QPalette palette = line->palette();
     palette.setColor(QPalette::Window, colour);
     line->setPalette(palette);
-    line->setAutoFillBackground(true);
-    return line;
 }
 
 // Closes an open key however the read that uses it ends.
@@ -94,14 +95,8 @@ frmAbout::frmAbout()
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(windowing::pixelsFromTwips(ClientWidth), windowing::pixelsFromTwips(ClientHeight));
     setStartUpPosition(windowing::StartUpPosition::CenterScreen);
-    // The labels are black by design; the light face they were designed on is set
-    // with them, so that a dark theme cannot put them on a dark ground.
-    QPalette face = palette();
-    face.setColor(QPalette::Window, QColor(DialogFace));
-    face.setColor(QPalette::WindowText, Qt::black);
-    setPalette(face);
-    setAutoFillBackground(true);
     buildControls();
+    etchSeparator();
 }
 
 void frmAbout::buildControls()
@@ -111,17 +106,17 @@ void frmAbout::buildControls()
         QPoint(windowing::pixelsFromTwips(240), windowing::pixelsFromTwips(240)));
     picIcon->setAccessibleName(QStringLiteral("アイコン"));
 
-    lblTitle = makeLabel(this, "lblTitle", rectFromTwips(1050, 240, 3885, 480), true);
+    lblTitle = makeLabel(this, "lblTitle", rectFromTwips(1050, 240, 3885, 480));
     QFont titleFont = windowing::msPGothic(TitlePoints);
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
-    lblVersion = makeLabel(this, "lblVersion", rectFromTwips(1050, 780, 3885, 225), false);
-    lblDescription = makeLabel(this, "lblDescription", rectFromTwips(1050, 1125, 3885, 1170), true);
+    lblVersion = makeLabel(this, "lblVersion", rectFromTwips(1050, 780, 3885, 225));
+    lblDescription = makeLabel(this, "lblDescription", rectFromTwips(1050, 1125, 3885, 1170));
 
-    Line1_1 = makeLine(this, "Line1_1", 90, 2445, 5654, 1, QColor(128, 128, 128));
-    Line1_0 = makeLine(this, "Line1_0", 105, 2460, 5654, 2, Qt::white);
+    Line1_1 = makeLine(this, "Line1_1", 90, 2445, 5654, 1);
+    Line1_0 = makeLine(this, "Line1_0", 105, 2460, 5654, 2);
 
-    lblDisclaimer = makeLabel(this, "lblDisclaimer", rectFromTwips(240, 2640, 3870, 825), true);
+    lblDisclaimer = makeLabel(this, "lblDisclaimer", rectFromTwips(240, 2640, 3870, 825));
 
     cmdOK = windowing::CommandButton(this, "cmdOK", QStringLiteral("OK"),
                                      rectFromTwips(4260, 2625, 1310, 345));
@@ -136,6 +131,29 @@ void frmAbout::buildControls()
     setTabOrder(cmdOK, picIcon);
     setTabOrder(picIcon, cmdSysInfo);
     cmdOK->setFocus();
+}
+
+void frmAbout::etchSeparator()
+{
+    // Grey above white on the light face it was designed on. On a dark face a
+    // white stroke would cut across the box: a shade darker and a shade lighter
+    // than the face etch it there. Taken from the face itself, since themes do
+    // not agree on which of their own light and dark roles is the lighter.
+    const QColor face = palette().color(QPalette::Window);
+    if (face.lightness() >= 128) {
+        paintLine(Line1_1, QColor(128, 128, 128));
+        paintLine(Line1_0, Qt::white);
+    } else {
+        paintLine(Line1_1, face.darker(EtchShade));
+        paintLine(Line1_0, face.lighter(EtchShade));
+    }
+}
+
+void frmAbout::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        etchSeparator();
+    windowing::Form::changeEvent(event);
 }
 
 windowing::SingleInstance<frmAbout> &frmAbout::Instance()

@@ -50,9 +50,12 @@ protected:
 
     // Enter and Esc press cmdOK, as they do a dialog's default and cancel button.
     void keyPressEvent(QKeyEvent *event) override;
+    // A new palette etches the separator anew.
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildControls();
+    void etchSeparator();
     void cmdOK_Click();
     void cmdSysInfo_Click();
 

@@ -12,7 +12,10 @@
 
 namespace windowing {
 
-Form::Form() : QWidget(nullptr) {}
+Form::Form() : QWidget(nullptr)
+{
+    describeFormsToScreenReaders();
+}
 
 Form::~Form()
 {

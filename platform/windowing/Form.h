@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/windowing/FormAccessible.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
@@ -59,6 +61,10 @@ public:
 
     void setStartUpPosition(StartUpPosition position) { startUpPosition_ = position; }
 
+    // A form is a dialog to a screen reader unless it says it is the main window.
+    AccessibleRole accessibleRole() const { return accessibleRole_; }
+    void setAccessibleRole(AccessibleRole role) { accessibleRole_ = role; }
+
     // The outer frame in twips. The setters round to whole pixels; setting the
     // width or height of a minimized form throws platform::Error.
     float Left() const;
@@ -94,6 +100,7 @@ private:
     void refuseSizingWhenMinimized() const;
 
     StartUpPosition startUpPosition_ = StartUpPosition::Manual;
+    AccessibleRole accessibleRole_ = AccessibleRole::Dialog;
     bool loaded_ = false;
     bool unloading_ = false;
     bool unloaded_ = false;

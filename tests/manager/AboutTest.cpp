@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -129,25 +130,69 @@ private slots:
         settle();
     }
 
-    // Black on the light face it was designed on, whatever the theme: under a dark
-    // one the face stays light, and every label, the version line too, black.
-    void keepsBlackTextOnALightFaceUnderADarkTheme()
+    // The box takes the palette as the other windows do: its face, the labels'
+    // text (black in a light palette) and the buttons. The separator is etched
+    // in grey and white on a light face, a shade darker and lighter than a dark
+    // one on it.
+    void followsThePalette_data()
     {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<QColor>("grey");
+        QTest::addColumn<QColor>("white");
+        QPalette light = QApplication::style()->standardPalette();
+        QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2a, 0x2e, 0x32));
+        dark.setColor(QPalette::WindowText, QColor(0xfc, 0xfc, 0xfc));
+        dark.setColor(QPalette::ButtonText, QColor(0xfc, 0xfc, 0xfc));
+        QTest::newRow("light") << light << QColor(128, 128, 128) << QColor(Qt::white);
+        const QColor darkFace = dark.color(QPalette::Window);
+        QTest::newRow("dark") << dark << darkFace.darker(160) << darkFace.lighter(160);
+    }
+
+    void followsThePalette()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(QColor, grey);
+        QFETCH(QColor, white);
         const QPalette previous = QApplication::palette();
-        QPalette dark;
-        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
-        dark.setColor(QPalette::WindowText, Qt::white);
-        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-        dark.setColor(QPalette::ButtonText, Qt::white);
-        QApplication::setPalette(dark);
+        QApplication::setPalette(palette);
         frmAbout &about = frmAbout::Instance().Show();
         const QImage picture = about.grab().toImage();
+        const QColor face = palette.color(QPalette::Window);
+        const QColor text = palette.color(QPalette::WindowText);
+        const QColor lineGrey = child<QWidget>(about, "Line1_1")->palette().color(QPalette::Window);
+        const QColor lineWhite =
+            child<QWidget>(about, "Line1_0")->palette().color(QPalette::Window);
+        const QColor button = child<QPushButton>(about, "cmdOK")->palette().color(QPalette::Button);
+        QList<QColor> labels;
+        for (const char *label : {"lblTitle", "lblVersion", "lblDescription", "lblDisclaimer"})
+            labels << child<QLabel>(about, label)->palette().color(QPalette::WindowText);
         QApplication::setPalette(previous);
 
-        QCOMPARE(picture.pixelColor(4, 4), QColor(0xEF, 0xEF, 0xEF));
-        for (const char *label : {"lblTitle", "lblVersion", "lblDescription", "lblDisclaimer"})
-            QCOMPARE(child<QLabel>(about, label)->palette().color(QPalette::WindowText),
-                     QColor(Qt::black));
+        QCOMPARE(picture.pixelColor(4, 4), face);
+        QCOMPARE(labels, QList<QColor>(4, text));
+        QCOMPARE(button, palette.color(QPalette::Button));
+        QCOMPARE(lineGrey, grey);
+        QCOMPARE(lineWhite, white);
+        if (palette.color(QPalette::Window).lightness() >= 128)
+            QCOMPARE(text, QColor(Qt::black));
+    }
+
+    // Turned dark while open, the box is etched anew.
+    void aNewPaletteEtchesTheSeparatorAnew()
+    {
+        frmAbout &about = frmAbout::Instance().Show();
+        const QPalette previous = QApplication::palette();
+        const QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2a, 0x2e, 0x32));
+        // Qt hands a new palette to the open windows in posted events.
+        QApplication::setPalette(dark);
+        QCoreApplication::processEvents();
+        const QColor lineWhite =
+            child<QWidget>(about, "Line1_0")->palette().color(QPalette::Window);
+        QApplication::setPalette(previous);
+        QCoreApplication::processEvents();
+        QCOMPARE(lineWhite, dark.color(QPalette::Window).lighter(160));
+        QCOMPARE(child<QWidget>(about, "Line1_0")->palette().color(QPalette::Window),
+                 QColor(Qt::white));
     }
 
     void showsTheTitleVersionAndNotices()
@@ -197,15 +242,6 @@ private slots:
         frmAbout &about = frmAbout::Instance().Show();
         QCOMPARE(about.size(), QSize(382, 237));
         QCOMPARE(child<QWidget>(about, qPrintable(name))->geometry(), place);
-    }
-
-    void theSeparatorIsEtched()
-    {
-        frmAbout &about = frmAbout::Instance().Show();
-        QCOMPARE(child<QWidget>(about, "Line1_1")->palette().color(QPalette::Window),
-                 QColor(128, 128, 128));
-        QCOMPARE(child<QWidget>(about, "Line1_0")->palette().color(QPalette::Window),
-                 QColor(Qt::white));
     }
 
     // The picture box is as large as its picture and its border, the picture

@@ -1,6 +1,7 @@
 #include "manager/Form1.h"
 #include "manager/Form2.h"
 #include "manager/Form3.h"
+#include "manager/frmAbout.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <QAccessible>
@@ -72,6 +73,32 @@ private slots:
         QVERIFY(found);
         QCOMPARE(found->accessibleName(), name);
         QVERIFY2(spokenNames(found).contains(name), qPrintable(spokenNames(found).join(u'|')));
+    }
+
+    // The main window is a frame to a screen reader, every other window a dialog.
+    void windowHasItsRole_data()
+    {
+        QTest::addColumn<MakeWindow>("make");
+        QTest::addColumn<int>("role");
+        QTest::newRow("the main window")
+            << MakeWindow([] { return new Form3; }) << int(QAccessible::Window);
+        QTest::newRow("the create dialog")
+            << MakeWindow([] { return new Form1; }) << int(QAccessible::Dialog);
+        QTest::newRow("the folder picker")
+            << MakeWindow([] { return new Form2; }) << int(QAccessible::Dialog);
+        QTest::newRow("the about box")
+            << MakeWindow([] { return new frmAbout; }) << int(QAccessible::Dialog);
+    }
+
+    void windowHasItsRole()
+    {
+        QFETCH(MakeWindow, make);
+        QFETCH(int, role);
+        const testing_support::TempEnvironment environment;
+        const std::unique_ptr<QWidget> window(make());
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(window.get());
+        QVERIFY(reader);
+        QCOMPARE(int(reader->role()), role);
     }
 };
 

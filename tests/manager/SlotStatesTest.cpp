@@ -5,8 +5,13 @@
 #include "tests/support/RecordedStarts.h"
 #include "tests/support/TempEnvironment.h"
 
+#include <QAccessible>
+#include <QHash>
+#include <QPainter>
 #include <QScrollBar>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,6 +27,57 @@ namespace {
 QImage pictureOf(const QIcon &icon)
 {
     return icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Every state, for the tests that walk them all.
+const QList<platform::SlotState> AllStates = {
+    platform::SlotState::Unset,    platform::SlotState::BadLetter, platform::SlotState::Missing,
+    platform::SlotState::Unmapped, platform::SlotState::Taken,     platform::SlotState::Elsewhere,
+    platform::SlotState::Live};
+
+// Relative luminance as the contrast ratio of the web's accessibility
+// guidelines counts it.
+double luminance(QColor colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+double contrast(QColor a, QColor b)
+{
+    const double lighter = std::max(luminance(a), luminance(b));
+    const double darker = std::min(luminance(a), luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// The colour the eye finds an icon by, as it shows on `background`: the most
+// frequent of its most opaque pixels (the disc, or the core of the ring), laid
+// over the background as the list lays it.
+QColor mainColour(const QImage &picture, QColor background)
+{
+    int opaque = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            opaque = std::max(opaque, qAlpha(picture.pixel(x, y)));
+    QImage shown(picture.size(), QImage::Format_RGB32);
+    shown.fill(background);
+    QPainter(&shown).drawImage(0, 0, picture);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (opaque > 0 && qAlpha(picture.pixel(x, y)) >= opaque * 9 / 10)
+                ++counts[shown.pixel(x, y)];
+    QRgb most = background.rgb();
+    int mostCount = 0;
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count)
+        if (count.value() > mostCount) {
+            most = count.key();
+            mostCount = count.value();
+        }
+    return QColor(most);
 }
 
 // How a fixture puts the drives folder and the slot's folder into a state.
@@ -112,6 +168,7 @@ private slots:
         QCOMPARE(row->text(), text);
         QCOMPARE(row->data(Form3::StateRole).toString(), state);
         QCOMPARE(row->toolTip(), toolTip);
+        QCOMPARE(spokenDescription(3), toolTip);
         QCOMPARE(pictureOf(row->icon()), pictureOf(SlotStateIcon(stateOf(state))));
         QCOMPARE(list()->item(0)->data(Form3::StateRole).toString(), QStringLiteral("unset"));
     }
@@ -119,19 +176,51 @@ private slots:
     // Each state has an icon of its own, also at twice the size.
     void everyStateHasItsOwnIcon()
     {
-        const QList<platform::SlotState> states = {
-            platform::SlotState::Unset,   platform::SlotState::BadLetter,
-            platform::SlotState::Missing, platform::SlotState::Unmapped,
-            platform::SlotState::Taken,   platform::SlotState::Elsewhere,
-            platform::SlotState::Live};
         for (int size : {16, 32}) {
             QList<QImage> pictures;
-            for (platform::SlotState state : states) {
+            for (platform::SlotState state : AllStates) {
                 const QImage picture = SlotStateIcon(state).pixmap(QSize(size, size)).toImage();
                 QCOMPARE(picture.size(), QSize(size, size));
                 QVERIFY2(!pictures.contains(picture), "two states share one icon");
                 pictures << picture;
             }
+        }
+    }
+
+    // Every state's icon, as the list shows it, has at least 3:1 contrast against
+    // the list's background, in a light and in a dark palette. The dark ones are
+    // GNOME's dark list and a lighter one, Qt's dark window face.
+    void everyIconStandsOutFromTheList_data()
+    {
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("light") << QColor(Qt::white);
+        QTest::newRow("dark") << QColor(0x2d, 0x2d, 0x2d);
+        QTest::newRow("dark, lighter") << QColor(0x35, 0x35, 0x35);
+    }
+
+    void everyIconStandsOutFromTheList()
+    {
+        QFETCH(QColor, background);
+        const QPalette previous = QApplication::palette();
+        QPalette palette = previous;
+        palette.setColor(QPalette::Base, background);
+        QApplication::setPalette(palette);
+        showForm();
+        QApplication::setPalette(previous);
+        QCOMPARE(list()->palette().color(QPalette::Base), background);
+
+        for (platform::SlotState state : AllStates) {
+            const QImage picture = SlotStateIcon(state)
+                                       .pixmap(list()->iconSize())
+                                       .toImage()
+                                       .convertToFormat(QImage::Format_ARGB32);
+            const QColor colour = mainColour(picture, background);
+            const double ratio = contrast(colour, background);
+            QVERIFY2(ratio >= 3.0,
+                     qPrintable(QStringLiteral("%1: %2 on %3 is %4:1")
+                                    .arg(QString::fromLatin1(platform::stateWord(state).data()),
+                                         colour.name(), background.name())
+                                    .arg(ratio, 0, 'f', 2)));
         }
     }
 
@@ -222,6 +311,15 @@ private:
                 return candidate;
         }
         return platform::SlotState::Unset;
+    }
+
+    // What a screen reader is told of a row besides its text.
+    QString spokenDescription(int row) const
+    {
+        QAccessibleInterface *rows = QAccessible::queryAccessibleInterface(list());
+        QAccessibleTableInterface *table = rows ? rows->tableInterface() : nullptr;
+        QAccessibleInterface *cell = table ? table->cellAt(row, 0) : nullptr;
+        return cell ? cell->text(QAccessible::Description) : QString();
     }
 
     QString state(int row) const { return list()->item(row)->data(Form3::StateRole).toString(); }
