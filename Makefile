@@ -11,7 +11,7 @@ BUILD ?= $(if $(filter 1,$(SANITIZE)),build-sanitize,build)
 CONFIGURE_FLAGS = $(if $(filter 1,$(SANITIZE)),-DSORVANE_SANITIZE=ON)
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = profile command_line subst registry
+FUZZ_TARGETS = profile command_line subst registry gtk_bookmarks kde_places
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 BENCH_BUILD ?= build-bench

@@ -28,11 +28,17 @@ using Name = std::pair<std::string, std::string>; // section, key
 constexpr std::size_t MaxNames = 256;
 constexpr std::size_t MaxWriteBacks = 8;
 
+// The blanks around a name: space, tab and vertical tab, as Windows drops them.
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v';
+}
+
 std::string_view trimmed(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
 }

@@ -158,8 +158,10 @@ void Form3::ListRenewal()
             List1->addItem(QString::fromStdString(folder) + QStringLiteral(" →  ") +
                            QString::fromStdString(letter) + QStringLiteral(":"));
         QListWidgetItem *row = List1->item(slot);
-        row->setData(LetterRole, QString::fromStdString(letter));
-        row->setData(FolderRole, QString::fromStdString(folder));
+        // The values as bytes: a folder name that is not UTF-8 would not come
+        // back from a QString, and the row would judge another folder.
+        row->setData(LetterRole, QByteArray::fromStdString(letter));
+        row->setData(FolderRole, QByteArray::fromStdString(folder));
     }
     ShowSlotStates();
 }

@@ -55,8 +55,8 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
         platform::wine::readPrefixLetters(prefixes, drives);
     for (int slot = 0; slot < List1->count(); ++slot) {
         QListWidgetItem *row = List1->item(slot);
-        const std::string letter = row->data(LetterRole).toString().toStdString();
-        const std::string folder = row->data(FolderRole).toString().toStdString();
+        const std::string letter = row->data(LetterRole).toByteArray().toStdString();
+        const std::string folder = row->data(FolderRole).toByteArray().toStdString();
         const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
         const QString text =
             slotStateText(status, letter, folder, prefixLines(letters, status.state, letter));

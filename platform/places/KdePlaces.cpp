@@ -1,8 +1,11 @@
 #include "platform/places/KdePlaces.h"
 
 #include "platform/PlatformError.h"
+#include "platform/Utf8.h"
+#include "platform/places/XmlElements.h"
 
 #include <algorithm>
+#include <functional>
 #include <pugixml.hpp>
 #include <string>
 
@@ -10,7 +13,9 @@ namespace platform {
 
 namespace {
 
-// Collects the saved document in a string: a string stream would build the C++
+using detail::XmlElement;
+
+// Collects a saved node in a string: a string stream would build the C++
 // locale in every login program that maps a drive.
 struct StringWriter : pugi::xml_writer
 {
@@ -26,37 +31,70 @@ constexpr std::string_view FreedesktopOwner = "http://freedesktop.org";
 constexpr std::string_view BookmarkNamespace =
     "http://www.freedesktop.org/standards/desktop-bookmarks";
 constexpr const char *DriveIcon = "drive-harddisk";
+constexpr std::string_view Blanks = " \t\r\n";
 
-// Everything is kept as written: comments, the doctype, processing
-// instructions and blank text; line ends are not changed. Parsed as a fragment
-// so that the text around the root element stays too.
+// Every node kind and all blank text kept, line ends as written. Parsed as a
+// fragment so that the text around the root element is seen too.
 constexpr unsigned ParseOptions =
     (pugi::parse_full | pugi::parse_ws_pcdata | pugi::parse_fragment) & ~pugi::parse_eol;
 
-bool isBlank(const pugi::xml_node &node)
+// One change to the file's bytes: [begin, end) becomes `text`.
+struct Splice
 {
-    if (node.type() != pugi::node_pcdata)
-        return false;
-    const std::string_view text = node.value();
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    std::size_t begin;
+    std::size_t end;
+    std::string text;
+};
+
+bool isBlank(std::string_view text)
+{
+    return text.find_first_not_of(Blanks) == std::string_view::npos;
 }
 
-// The root element; throws unless the document holds exactly one element, an
-// "xbel", with nothing but blank text, comments and declarations around it.
-pugi::xml_node xbelRoot(const pugi::xml_document &document)
+bool isBlank(const pugi::xml_node &node)
 {
+    return node.type() == pugi::node_pcdata && isBlank(node.value());
+}
+
+// Throws unless `xml` is text an XML reader accepts: UTF-8 throughout, with no
+// character XML cannot hold (the C0 controls but tab and the line ends, U+FFFE,
+// U+FFFF).
+void checkCharacters(std::string_view xml, std::string_view what)
+{
+    for (std::size_t i = 0; i < xml.size();) {
+        const std::size_t at = i;
+        const std::optional<char32_t> c = nextUtf8CodePoint(xml, i);
+        if (!c)
+            throw Error(std::string(what) + " is not UTF-8 at byte " + std::to_string(at));
+        if ((*c < 0x20 && *c != '\t' && *c != '\n' && *c != '\r') || *c == 0xFFFE || *c == 0xFFFF)
+            throw Error(std::string(what) + " holds a character XML cannot hold at byte " +
+                        std::to_string(at));
+    }
+}
+
+// Parses `xml` into `document` and returns its root, checking that it holds
+// exactly one element, an "xbel", with nothing but blank text, comments and
+// declarations around it.
+pugi::xml_node parseXbel(pugi::xml_document &document, std::string_view xml, std::string_view what)
+{
+    checkCharacters(xml, what);
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(xml.data(), xml.size(), ParseOptions, pugi::encoding_utf8);
+    if (!parsed)
+        throw Error(std::string(what) + " is not well-formed XML (" + parsed.description() +
+                    " at byte " + std::to_string(parsed.offset) + ")");
     pugi::xml_node root;
     for (const pugi::xml_node &node : document.children()) {
         if (node.type() == pugi::node_element) {
             if (root)
-                throw Error("the places file has more than one root element");
+                throw Error(std::string(what) + " has more than one root element");
             root = node;
         } else if (node.type() == pugi::node_pcdata && !isBlank(node)) {
-            throw Error("the places file has text outside its root element");
+            throw Error(std::string(what) + " has text outside its root element");
         }
     }
     if (!root || std::string_view(root.name()) != "xbel")
-        throw Error("the places file has no xbel element");
+        throw Error(std::string(what) + " has no xbel element");
     return root;
 }
 
@@ -109,25 +147,17 @@ bool setTarget(pugi::xml_node bookmark, const Place &place)
     return changed;
 }
 
-// The blank text that stands before the root's first child, so that an appended
-// bookmark is indented as the file's own are.
-std::string indentation(const pugi::xml_node &root)
+std::string saved(const pugi::xml_node &node)
 {
-    const pugi::xml_node first = root.first_child();
-    return isBlank(first) && first.next_sibling() ? first.value() : std::string();
+    StringWriter out;
+    node.print(out, "", pugi::format_raw, pugi::encoding_utf8);
+    return out.text;
 }
 
-void appendBookmark(pugi::xml_node root, const Place &place, const std::string &indent)
+std::string newBookmark(const Place &place)
 {
-    pugi::xml_node last = root.last_child();
-    pugi::xml_node before = isBlank(last) ? last : pugi::xml_node();
-    if (!indent.empty()) {
-        pugi::xml_node blank = before ? root.insert_child_before(pugi::node_pcdata, before)
-                                      : root.append_child(pugi::node_pcdata);
-        blank.set_value(indent.c_str());
-    }
-    pugi::xml_node bookmark =
-        before ? root.insert_child_before("bookmark", before) : root.append_child("bookmark");
+    pugi::xml_document document;
+    pugi::xml_node bookmark = document.append_child("bookmark");
     bookmark.append_attribute("href");
     setTarget(bookmark, place);
     pugi::xml_node info = bookmark.append_child("info");
@@ -138,14 +168,95 @@ void appendBookmark(pugi::xml_node root, const Place &place, const std::string &
     kde.append_attribute("owner").set_value(std::string(KdeOwner).c_str());
     const std::string id = std::string(SorvanePlaceIdPrefix) + place.letter;
     kde.append_child("ID").text().set(id.c_str());
+    return saved(bookmark);
 }
 
-void removeBookmark(pugi::xml_node root, const pugi::xml_node &bookmark)
+bool insideBookmark(const std::vector<XmlElement> &elements, const XmlElement &element)
 {
-    const pugi::xml_node before = bookmark.previous_sibling();
-    if (isBlank(before))
-        root.remove_child(before);
-    root.remove_child(bookmark);
+    for (int parent = element.parent; parent >= 0; parent = elements[parent].parent) {
+        if (elements[parent].name == "bookmark")
+            return true;
+    }
+    return false;
+}
+
+// What becomes of a bookmark of Sorvane's: set to its place where it stands when
+// that changed it, removed with the blank text before it when stale.
+void editBookmark(std::string_view xml, const XmlElement &element, pugi::xml_node bookmark,
+                  const Place *place, std::vector<Splice> &splices)
+{
+    if (!place) {
+        const std::string_view before =
+            xml.substr(element.textBefore, element.start - element.textBefore);
+        splices.push_back({isBlank(before) ? element.textBefore : element.start, element.end, {}});
+        return;
+    }
+    if (setTarget(bookmark, *place))
+        splices.push_back({element.start, element.end, saved(bookmark)});
+}
+
+// The new bookmarks, appended inside the root after its last child, each
+// indented as the root's first child is.
+void appendBookmarks(std::string_view xml, const XmlElement &root, bool hasNamespace,
+                     const std::string &bookmarks, std::vector<Splice> &splices)
+{
+    if (!hasNamespace) {
+        const std::size_t tagEnd = root.empty ? root.endTag : root.startTagEnd - 1;
+        splices.push_back(
+            {tagEnd, tagEnd, " xmlns:bookmark=\"" + std::string(BookmarkNamespace) + "\""});
+    }
+    if (root.empty) {
+        splices.push_back({root.endTag, root.end, ">" + bookmarks + "</xbel>"});
+        return;
+    }
+    const std::string_view trailing =
+        xml.substr(root.textBeforeEndTag, root.endTag - root.textBeforeEndTag);
+    splices.push_back({isBlank(trailing) ? root.textBeforeEndTag : root.endTag,
+                       isBlank(trailing) ? root.textBeforeEndTag : root.endTag, bookmarks});
+}
+
+std::string indentation(std::string_view xml, const XmlElement &root)
+{
+    if (root.empty || root.firstChild == root.endTag)
+        return {};
+    const std::string_view first = xml.substr(root.startTagEnd, root.firstChild - root.startTagEnd);
+    return isBlank(first) ? std::string(first) : std::string();
+}
+
+// Throws unless the elements found in the bytes are those the parser read, in
+// the same order: an edit in place is made only where both agree.
+void checkSameElements(const pugi::xml_document &document, const std::vector<XmlElement> &elements)
+{
+    std::size_t index = 0;
+    bool same = true;
+    const std::function<void(const pugi::xml_node &)> walk = [&](const pugi::xml_node &node) {
+        for (const pugi::xml_node &child : node.children()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            same = same && index < elements.size() && elements[index].name == child.name();
+            ++index;
+            walk(child);
+        }
+    };
+    walk(document);
+    if (!same || index != elements.size())
+        throw Error("the places file's elements cannot be told apart in its bytes");
+}
+
+std::string applied(std::string_view xml, std::vector<Splice> splices)
+{
+    std::stable_sort(splices.begin(), splices.end(), [](const Splice &a, const Splice &b) {
+        return a.begin < b.begin || (a.begin == b.begin && a.end < b.end);
+    });
+    std::string out;
+    std::size_t at = 0;
+    for (const Splice &splice : splices) {
+        out.append(xml.substr(at, splice.begin - at));
+        out += splice.text;
+        at = splice.end;
+    }
+    out.append(xml.substr(at));
+    return out;
 }
 
 } // namespace
@@ -153,50 +264,47 @@ void removeBookmark(pugi::xml_node root, const pugi::xml_node &bookmark)
 std::string kdePlacesWith(std::string_view xml, const std::vector<Place> &places)
 {
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed =
-        document.load_buffer(xml.data(), xml.size(), ParseOptions, pugi::encoding_utf8);
-    if (!parsed)
-        throw Error("the places file is not well-formed XML (" + std::string(parsed.description()) +
-                    " at byte " + std::to_string(parsed.offset) + ")");
-    pugi::xml_node root = xbelRoot(document);
+    const bool hasNamespace =
+        parseXbel(document, xml, "the places file").attribute("xmlns:bookmark");
+    const std::vector<XmlElement> elements = detail::xmlElements(xml);
+    checkSameElements(document, elements);
+    const auto root = std::find_if(elements.begin(), elements.end(),
+                                   [](const XmlElement &e) { return e.parent < 0; });
 
+    std::vector<Splice> splices;
     std::vector<char> kept;
-    std::vector<pugi::xml_node> stale;
-    bool changed = false;
-    for (const pugi::xml_node &bookmark : root.children("bookmark")) {
-        const char letter = sorvaneLetter(bookmark);
+    for (const XmlElement &element : elements) {
+        if (element.name != "bookmark" || insideBookmark(elements, element))
+            continue;
+        pugi::xml_document bookmark;
+        const std::string_view text = xml.substr(element.start, element.end - element.start);
+        bookmark.load_buffer(text.data(), text.size(), ParseOptions, pugi::encoding_utf8);
+        const char letter = sorvaneLetter(bookmark.first_child());
         if (!letter)
             continue;
         const Place *place = placeOf(places, letter);
-        if (!place || std::find(kept.begin(), kept.end(), letter) != kept.end()) {
-            stale.push_back(bookmark);
-            continue;
-        }
-        kept.push_back(letter);
-        changed = setTarget(bookmark, *place) || changed;
+        if (std::find(kept.begin(), kept.end(), letter) != kept.end())
+            place = nullptr;
+        if (place)
+            kept.push_back(letter);
+        editBookmark(xml, element, bookmark.first_child(), place, splices);
     }
-    for (const pugi::xml_node &bookmark : stale)
-        removeBookmark(root, bookmark);
 
-    changed = changed || !stale.empty();
-    const std::string indent = indentation(root);
-    bool added = false;
+    const std::string indent = indentation(xml, *root);
+    std::string bookmarks;
     for (const Place &place : places) {
-        if (std::find(kept.begin(), kept.end(), place.letter) != kept.end())
-            continue;
-        appendBookmark(root, place, indent);
-        added = true;
+        if (std::find(kept.begin(), kept.end(), place.letter) == kept.end())
+            bookmarks += indent + newBookmark(place);
     }
-    if (added && !root.attribute("xmlns:bookmark"))
-        root.append_attribute("xmlns:bookmark").set_value(std::string(BookmarkNamespace).c_str());
-
-    // A file left as it was keeps its bytes too: the writer escapes a few
-    // characters otherwise than the file may have.
-    if (!changed && !added)
+    if (!bookmarks.empty())
+        appendBookmarks(xml, *root, hasNamespace, bookmarks, splices);
+    if (splices.empty())
         return std::string(xml);
-    StringWriter out;
-    document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return out.text;
+
+    std::string out = applied(xml, std::move(splices));
+    pugi::xml_document check;
+    parseXbel(check, out, "the new places file");
+    return out;
 }
 
 } // namespace platform

@@ -14,12 +14,15 @@ namespace platform {
 inline constexpr std::string_view SorvanePlaceIdPrefix = "org.sorvane.Sorvane/";
 
 // `xml`, a KDE places file (XBEL), with Sorvane's bookmarks made exactly
-// `places`: a bookmark of a letter still placed gets the place's target and
-// name where it stands (only its first one kept), Sorvane's others are removed
-// with the blank text before them, and the places without one are appended
-// inside the root, each with a drive icon. Every other node, attribute and text
-// is kept, and so are the bytes around the root. Throws platform::Error when
-// `xml` is not a well-formed XBEL document; nothing is then changed. Pure.
+// `places`: Sorvane's bookmarks are found wherever they are nested (in a folder,
+// say); one of a letter still placed gets the place's target and name where it
+// stands (only its first one kept), Sorvane's others are removed with the blank
+// text before them, and the places without one are appended inside the root,
+// each with a drive icon. Only those bookmarks' bytes change: every other byte
+// (entity and character references, a byte-order mark, line ends, the text around
+// the root) stays as it was. Throws platform::Error when `xml` is not a
+// well-formed XBEL document in UTF-8, or when the result would not read as one;
+// nothing is then to be written. Pure.
 std::string kdePlacesWith(std::string_view xml, const std::vector<Place> &places);
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/places/Place.h"
 
+#include "platform/Utf8.h"
+
 namespace platform {
 
 namespace {
@@ -25,10 +27,16 @@ std::string placeName(char letter, const std::filesystem::path &folder)
     std::filesystem::path last = folder.lexically_normal().filename();
     if (last.empty())
         last = folder.lexically_normal().parent_path().filename();
-    std::string name = std::string(1, letter) + ": " + (last.empty() ? folder : last).string();
-    for (char &c : name) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
+    const std::string shown =
+        shownAsUtf8(std::string(1, letter) + ": " + (last.empty() ? folder : last).string());
+    std::string name;
+    for (std::size_t i = 0; i < shown.size();) {
+        const std::size_t start = i;
+        const char32_t c = *nextUtf8CodePoint(shown, i);
+        if (c < 0x20 || c == 0x7f || c == 0xFFFE || c == 0xFFFF)
+            name += '?';
+        else
+            name.append(shown, start, i - start);
     }
     return name;
 }

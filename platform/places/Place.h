@@ -21,8 +21,11 @@ struct Place
 std::vector<Place> placesOf(const std::vector<DriveLink> &links);
 
 // The name of the place of `letter` mapped to `folder`: "Z: " and the folder's
-// last component, or the whole folder when it has none (the root). Control
-// characters become '?', since the places files keep a name on one line.
+// last component, or the whole folder when it has none (the root). Always UTF-8,
+// as the places files' readers require: a byte that is not becomes U+FFFD, as
+// the manager's window shows the folder. Control characters and the two
+// characters XML cannot hold (U+FFFE, U+FFFF) become '?', since the places files
+// keep a name on one line and in XML.
 std::string placeName(char letter, const std::filesystem::path &folder);
 
 // The "file://" URI of `path`: every byte but unreserved characters, '/' and ':'

@@ -34,8 +34,9 @@ placeDestinations(const std::filesystem::path &drives);
 
 // The GTK bookmarks file, $XDG_CONFIG_HOME/gtk-3.0/bookmarks, else
 // ~/.config/gtk-3.0/bookmarks, read by the GTK file managers and file dialogs;
-// created with its folder when missing.
-std::unique_ptr<PlaceDestination> gtkBookmarksDestination();
+// created with its folder when missing. Sorvane's lines there are those of the
+// links in `drives`.
+std::unique_ptr<PlaceDestination> gtkBookmarksDestination(const std::filesystem::path &drives);
 
 // The KDE places file, $XDG_DATA_HOME/user-places.xbel, else
 // ~/.local/share/user-places.xbel, read by the KDE file manager and dialogs;

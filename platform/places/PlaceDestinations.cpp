@@ -21,12 +21,17 @@ std::filesystem::path baseFolder(const char *variable, const std::filesystem::pa
 class GtkBookmarks : public PlaceDestination
 {
 public:
+    explicit GtkBookmarks(const std::filesystem::path &drives) : drives_(drives) {}
+
     void publish(const LivePlaces &live) const override
     {
-        rewritePlacesFile(baseFolder("XDG_CONFIG_HOME", ".config") / "gtk-3.0" / "bookmarks",
-                          MissingFile::Create,
-                          [&](std::string_view text) { return gtkBookmarksWith(text, live()); });
+        rewritePlacesFile(
+            baseFolder("XDG_CONFIG_HOME", ".config") / "gtk-3.0" / "bookmarks", MissingFile::Create,
+            [&](std::string_view text) { return gtkBookmarksWith(text, live(), drives_); });
     }
+
+private:
+    std::filesystem::path drives_;
 };
 
 class KdePlaces : public PlaceDestination
@@ -47,7 +52,7 @@ placeDestinations(const std::filesystem::path &drives)
 {
     std::vector<std::unique_ptr<PlaceDestination>> destinations;
     if (storeOption(PlacesOption) != "0") {
-        destinations.push_back(gtkBookmarksDestination());
+        destinations.push_back(gtkBookmarksDestination(drives));
         destinations.push_back(kdePlacesDestination());
     }
     if (std::vector<std::filesystem::path> prefixes = wine::configuredPrefixes(); !prefixes.empty())
@@ -55,9 +60,9 @@ placeDestinations(const std::filesystem::path &drives)
     return destinations;
 }
 
-std::unique_ptr<PlaceDestination> gtkBookmarksDestination()
+std::unique_ptr<PlaceDestination> gtkBookmarksDestination(const std::filesystem::path &drives)
 {
-    return std::make_unique<GtkBookmarks>();
+    return std::make_unique<GtkBookmarks>(drives);
 }
 
 std::unique_ptr<PlaceDestination> kdePlacesDestination()

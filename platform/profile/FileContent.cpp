@@ -9,7 +9,7 @@
 
 namespace platform::detail {
 
-FileContent readContent(const std::filesystem::path &path)
+FileContent readContent(const std::filesystem::path &path, std::optional<std::size_t> largest)
 {
     const Descriptor file = openRegularFile(path);
     if (!file.valid())
@@ -18,7 +18,17 @@ FileContent readContent(const std::filesystem::path &path)
     {};
     if (::fstat(file.get(), &status) != 0)
         throw Error(systemFailure("cannot examine", path), Error::Kind::FileNotReadable);
-    return {readAll(file, path), status.st_mode & 07777};
+    if (largest && static_cast<std::uintmax_t>(status.st_size) > *largest)
+        throw Error(failureMessage("leaving alone", path,
+                                   "it is larger than " + std::to_string(*largest >> 20) + " MiB"),
+                    Error::Kind::FileNotReadable);
+    return {readAll(file, path), status.st_mode & 07777, stampOf(status)};
+}
+
+FileStamp stampOf(const struct stat &status)
+{
+    return {status.st_dev, status.st_ino, status.st_size,
+            status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec};
 }
 
 bool isUtf16Text(std::string_view bytes)

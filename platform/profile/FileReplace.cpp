@@ -1,9 +1,14 @@
 #include "platform/profile/FileReplace.h"
 
+#include "platform/Descriptor.h"
 #include "platform/Failure.h"
+#include "platform/FileLock.h"
 #include "platform/PlatformError.h"
+#include "platform/RegularFile.h"
+#include "platform/Report.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,10 +20,9 @@ namespace {
 // Marks the temporary files of a file, "<file>.new-" and six characters.
 constexpr std::string_view TemporarySuffix = ".new-";
 
-std::string temporaryPattern(const std::filesystem::path &file)
-{
-    return file.string() + std::string(TemporarySuffix) + "XXXXXX";
-}
+// A file that another program rewrites over and over is given up after these
+// many tries, rather than held up for ever.
+constexpr int Tries = 5;
 
 void writeAll(int fd, std::string_view text, const std::filesystem::path &path)
 {
@@ -31,8 +35,9 @@ void writeAll(int fd, std::string_view text, const std::filesystem::path &path)
     }
 }
 
-} // namespace
-
+// Where a write of `path` goes: `path` itself, or its target when it is a
+// symbolic link, as a user who linked the file (into a synced folder, say)
+// expects; replacing the link with a plain file would silently cut that tie.
 std::filesystem::path writeTarget(const std::filesystem::path &path)
 {
     std::error_code error;
@@ -44,37 +49,33 @@ std::filesystem::path writeTarget(const std::filesystem::path &path)
     return target;
 }
 
-TemporaryFile::TemporaryFile(const std::filesystem::path &file)
-    : path_(temporaryPattern(file)), file_(::mkstemp(path_.data()))
+// Holds the writer lock of a file for as long as it lives.
+class Lock
 {
-    if (!file_.valid())
-        throw Error(systemFailure("cannot create a temporary file beside", file));
-}
+public:
+    Lock(WriterLock kind, const std::filesystem::path &file, const std::filesystem::path &folder)
+        : path_(kind == WriterLock::LockFile ? std::filesystem::path(file.string() + ".lock")
+                                             : folder),
+          fd_(kind == WriterLock::LockFile
+                  ? ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)
+                  : ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        const bool lockFile = kind == WriterLock::LockFile;
+        if (!fd_.valid())
+            throw Error(systemFailure(
+                lockFile ? "cannot open the lock file" : "cannot open the folder", path_));
+        lockExclusive(fd_.get(), lockFile ? "cannot lock" : "cannot lock the folder", path_);
+    }
 
-TemporaryFile::~TemporaryFile()
-{
-    if (!renamed_)
-        ::unlink(path_.c_str());
-}
+private:
+    std::filesystem::path path_;
+    Descriptor fd_;
+};
 
-void TemporaryFile::write(std::string_view text, std::optional<mode_t> mode)
-{
-    writeAll(file_.get(), text, path_);
-    if (mode && ::fchmod(file_.get(), *mode) != 0)
-        throw Error(systemFailure("cannot set the mode of", path_));
-    if (::fsync(file_.get()) != 0)
-        throw Error(systemFailure("cannot flush", path_));
-    if (file_.close() != 0)
-        throw Error(systemFailure("cannot close", path_));
-}
-
-void TemporaryFile::renameTo(const std::filesystem::path &file)
-{
-    if (::rename(path_.c_str(), file.c_str()) != 0)
-        throw Error(systemFailure("cannot replace", file));
-    renamed_ = true;
-}
-
+// Removes the temporary files of `file` that writers killed in the middle of a
+// write left in `folder`. Called only under the writer lock, which every writer
+// of `file` takes before it makes a temporary file, so each one found is such a
+// leftover. One that cannot be removed is left: it takes room but harms no reader.
 void removeLeftovers(const std::filesystem::path &folder, const std::filesystem::path &file)
 {
     const std::string prefix = file.filename().string() + std::string(TemporarySuffix);
@@ -91,6 +92,224 @@ void flushFolder(const std::filesystem::path &folder)
     Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory.valid() || ::fsync(directory.get()) != 0)
         throw Error(systemFailure("cannot flush the folder", folder));
+}
+
+enum class Swap { Done, Unsupported, Lost };
+
+enum class Outcome { Refused, Unchanged, Written };
+
+// A temporary file "<file>.new-XXXXXX" beside `file`, removed again when it goes
+// unless it was renamed over it. After an exchange it holds the displaced file,
+// which goes with it.
+class TemporaryFile
+{
+public:
+    explicit TemporaryFile(const std::filesystem::path &file)
+        : file_(file), path_(file.string() + std::string(TemporarySuffix) + "XXXXXX"),
+          fd_(::mkstemp(path_.data()))
+    {
+        if (!fd_.valid())
+            throw Error(systemFailure("cannot create a temporary file beside", file));
+    }
+    ~TemporaryFile()
+    {
+        if (!renamed_)
+            ::unlink(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    const std::string &path() const { return path_; }
+
+    // The stamp of what is at this file's name now; a default one when nothing is.
+    FileStamp stampHere() const
+    {
+        struct stat status
+        {};
+        return ::lstat(path_.c_str(), &status) == 0 ? stampOf(status) : FileStamp();
+    }
+
+    // Whether this file's own bytes are at its name (not yet exchanged, or
+    // exchanged back).
+    bool holdsOwn() const
+    {
+        const FileStamp here = stampHere();
+        return here.device == own_.device && here.inode == own_.inode;
+    }
+
+    // Writes `text`, gives the file `mode` when there is one (else it stays
+    // 0600), flushes and closes it.
+    void write(std::string_view text, std::optional<mode_t> mode)
+    {
+        writeAll(fd_.get(), text, path_);
+        if (mode && ::fchmod(fd_.get(), *mode) != 0)
+            throw Error(systemFailure("cannot set the mode of", path_));
+        if (::fsync(fd_.get()) != 0)
+            throw Error(systemFailure("cannot flush", path_));
+        struct stat status
+        {};
+        if (::fstat(fd_.get(), &status) != 0)
+            throw Error(systemFailure("cannot examine", path_));
+        own_ = stampOf(status);
+        if (fd_.close() != 0)
+            throw Error(systemFailure("cannot close", path_));
+    }
+
+    // Exchanges this file with the file; Lost when the file is no longer there.
+    Swap exchange() const { return renameWith(RENAME_EXCHANGE, ENOENT, "cannot replace"); }
+
+    // Moves this file to the file's name, where nothing may be; Lost when another
+    // writer made the file meanwhile.
+    Swap createFile()
+    {
+        const Swap swap = renameWith(RENAME_NOREPLACE, EEXIST, "cannot create");
+        renamed_ = swap == Swap::Done;
+        return swap;
+    }
+
+    void renameOver()
+    {
+        if (::rename(path_.c_str(), file_.c_str()) != 0)
+            throw Error(systemFailure("cannot replace", file_));
+        renamed_ = true;
+    }
+
+private:
+    // renameat2 with `flags`: Unsupported where the file system cannot, Lost
+    // when it fails with `lost`.
+    Swap renameWith(unsigned flags, int lost, const char *what) const
+    {
+        if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, file_.c_str(), flags) == 0)
+            return Swap::Done;
+        if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
+            return Swap::Unsupported;
+        if (errno == lost)
+            return Swap::Lost;
+        throw Error(systemFailure(what, file_));
+    }
+
+    std::filesystem::path file_;
+    std::string path_;
+    Descriptor fd_;
+    FileStamp own_;
+    bool renamed_ = false;
+};
+
+// The replace under the lock, made again on the text of another writer that got
+// in between, a few times at most.
+class Replace
+{
+public:
+    Replace(const std::filesystem::path &target, const ReplaceRules &rules,
+            const FileChange &change)
+        : target_(target), rules_(rules), change_(change)
+    {}
+
+    Outcome run()
+    {
+        FileContent base = read(target_);
+        for (int attempt = 0; attempt < Tries; ++attempt) {
+            if (!base.mode && rules_.missing == MissingFile::Leave)
+                return Outcome::Unchanged;
+            const std::optional<std::string> next = change_(base);
+            if (!next)
+                return Outcome::Refused;
+            if (base.mode ? *next == base.text : next->empty())
+                return Outcome::Unchanged;
+            TemporaryFile temporary(target_);
+            temporary.write(*next, base.mode);
+            const Swap swap = base.mode ? temporary.exchange() : temporary.createFile();
+            if (swap == Swap::Done && (!base.mode || displacedOnly(temporary, base)))
+                return Outcome::Written;
+            if (swap == Swap::Unsupported) {
+                // Today's way: the narrowest window a plain rename leaves.
+                FileContent now = read(target_);
+                if (now.mode.has_value() == base.mode.has_value() && now.text == base.text) {
+                    temporary.renameOver();
+                    return Outcome::Written;
+                }
+                base = std::move(now);
+                continue;
+            }
+            base = read(target_);
+        }
+        throw Error(target_.string() + " kept changing while it was rewritten");
+    }
+
+private:
+    FileContent read(const std::filesystem::path &path) const
+    {
+        return readContent(path, rules_.largest);
+    }
+
+    // Whether the exchange displaced exactly the file that `base` was read from.
+    // When not, another writer's file is put back at once, before that writer
+    // or any other reader can find it gone.
+    bool displacedOnly(const TemporaryFile &temporary, const FileContent &base) const
+    {
+        bool same = temporary.stampHere() == base.stamp;
+        try {
+            // A writer in place within one tick of the clock leaves the stamp as it was.
+            same = same && read(temporary.path()).text == base.text;
+        } catch (...) {
+            putBack(temporary);
+            throw;
+        }
+        if (!same)
+            putBack(temporary);
+        return same;
+    }
+
+    // Exchanges the displaced file back. When a writer renamed its file over
+    // this writer's own in the meantime, that file is the newest and what the
+    // target would hold without Sorvane: it goes back instead.
+    void putBack(const TemporaryFile &temporary) const
+    {
+        if (temporary.exchange() != Swap::Done ||
+            (!temporary.holdsOwn() && temporary.exchange() != Swap::Done))
+            report(failureMessage("cannot put back", target_, "another writer's text is lost"));
+    }
+
+    const std::filesystem::path &target_;
+    const ReplaceRules &rules_;
+    const FileChange &change_;
+};
+
+} // namespace
+
+bool replaceFile(const std::filesystem::path &path, const ReplaceRules &rules,
+                 const FileChange &change)
+{
+    const std::filesystem::path target = writeTarget(path);
+    // Before anything is created beside it: a file linked to /dev/null must not
+    // get a lock file into /dev, let alone the device replaced.
+    checkWritableAsFile(target);
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    // A missing file that would stay missing needs no folder and no lock.
+    if (!readContent(target, rules.largest).mode) {
+        if (rules.missing == MissingFile::Leave)
+            return true;
+        const std::optional<std::string> first = change(FileContent{});
+        if (!first || first->empty())
+            return first.has_value();
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw Error("cannot create the folder " + folder.string() + ": " + error.message());
+
+    const Lock lock(rules.lock, target, folder);
+    removeLeftovers(folder, target);
+    const Outcome outcome = Replace(target, rules, change).run();
+    if (outcome != Outcome::Written)
+        return outcome == Outcome::Unchanged;
+    try {
+        flushFolder(folder);
+    } catch (const Error &flush) {
+        report(flush.what());
+    }
+    return true;
 }
 
 } // namespace platform::detail

@@ -1,54 +1,66 @@
 #pragma once
 
-#include "platform/Descriptor.h"
 #include "platform/profile/FileContent.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <sys/types.h>
 
-// Replacing a file whole by rename, shared by every writer of a file that others
-// read: the store, and the file managers' places files.
+namespace platform {
+
+// What a replace does when the file is missing: create it, or leave it missing.
+enum class MissingFile { Create, Leave };
+
+} // namespace platform
+
+// Replacing a file whole by rename, the one way every writer of a file that others
+// read goes: the store, and the file managers' places files.
 namespace platform::detail {
 
-// Where a write of `path` goes: `path` itself, or its target when it is a
-// symbolic link, as a user who linked the file (into a synced folder, say)
-// expects; replacing the link with a plain file would silently cut that tie.
-// Throws Error when the link cannot be followed.
-std::filesystem::path writeTarget(const std::filesystem::path &path);
-
-// A temporary file "<file>.new-XXXXXX" beside `file`, removed again unless it was
-// renamed over it.
-class TemporaryFile
-{
-public:
-    explicit TemporaryFile(const std::filesystem::path &file);
-    ~TemporaryFile();
-    TemporaryFile(const TemporaryFile &) = delete;
-    TemporaryFile &operator=(const TemporaryFile &) = delete;
-
-    // Writes `text`, gives the file `mode` when there is one (else it stays
-    // 0600), flushes and closes it. Throws Error when a step fails.
-    void write(std::string_view text, std::optional<mode_t> mode);
-    // Renames the file over `file`. Throws Error when that fails.
-    void renameTo(const std::filesystem::path &file);
-
-private:
-    std::string path_;
-    Descriptor file_;
-    bool renamed_ = false;
+// Which lock keeps Sorvane's own writers of a file from overlapping.
+enum class WriterLock {
+    // An flock on "<file>.lock" beside it, made when missing: the store's.
+    LockFile,
+    // An flock on the file's folder: for files in the user's configuration
+    // folders, which get no file of ours beside them.
+    Folder,
 };
 
-// Removes the temporary files of `file` that writers killed in the middle of a
-// write left in `folder`. Call it only under the lock that every writer of
-// `file` takes before it makes a temporary file, so that each one found is such a
-// leftover. One that cannot be removed is left: it takes room but harms no reader.
-void removeLeftovers(const std::filesystem::path &folder, const std::filesystem::path &file);
+struct ReplaceRules
+{
+    WriterLock lock = WriterLock::LockFile;
+    MissingFile missing = MissingFile::Create;
+    // A file larger than this is neither read nor replaced.
+    std::optional<std::size_t> largest;
+};
 
-// Flushes the folder's entries, so that a rename in it outlives a crash. Throws
-// Error when that fails.
-void flushFolder(const std::filesystem::path &folder);
+// The new bytes of a file from its current content (no mode and no bytes when it
+// is missing); nullopt refuses the change.
+using FileChange = std::function<std::optional<std::string>(const FileContent &current)>;
+
+// Replaces the file at `path` with what `change` makes of it, under the writer
+// lock of `rules`. A link is written at its target. Nothing is written when the
+// bytes stay the same, when a missing file would be empty, or when the file is
+// missing and `rules.missing` is Leave; nothing is created beside the file then,
+// nor when the change is refused.
+//
+// Other programs (the file managers, an editor) write the file without a lock,
+// so the new bytes go to a temporary file beside it, flushed and with the file's
+// mode, that is exchanged with the file (renameat2 RENAME_EXCHANGE): what that
+// displaced is compared with what `change` was given, and when another writer got
+// in between, `change` is applied to that writer's text, which is exchanged in
+// again, a few times at most. Where the file system cannot exchange, the file is
+// read again just before a plain rename instead, which narrows that window.
+//
+// Returns false when `change` refused, true when the file holds the change (or
+// needed none). Once the new file is in place the write counts: a folder flush
+// that fails after it goes to platform::report. Throws Error when the file is not
+// a regular file, is larger than `rules.largest`, keeps changing under every try,
+// or a step fails, and whatever `change` throws; the file then holds what it held
+// (or what another writer put there).
+bool replaceFile(const std::filesystem::path &path, const ReplaceRules &rules,
+                 const FileChange &change);
 
 } // namespace platform::detail

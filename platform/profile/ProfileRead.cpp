@@ -101,7 +101,8 @@ ProfileSnapshot::ProfileSnapshot(std::string_view fileName) : outer_(innermostSn
     try {
         path_ = profilePathName(fileName);
         if (std::optional<std::string> bytes = readRegularFile(path_))
-            text_.emplace(detail::profileText(*bytes));
+            text_.emplace(detail::isUtf16Text(*bytes) ? detail::profileText(*bytes)
+                                                      : std::move(*bytes));
     } catch (const std::exception &error) {
         // A name that cannot be resolved fails every read before it reaches a
         // snapshot: this one then answers for no file.

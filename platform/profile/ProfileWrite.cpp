@@ -1,20 +1,12 @@
 #include "platform/profile/ProfileFile.h"
 
-#include "platform/Descriptor.h"
 #include "platform/Failure.h"
-#include "platform/FileLock.h"
 #include "platform/PlatformError.h"
-#include "platform/RegularFile.h"
 #include "platform/Report.h"
 #include "platform/profile/FileContent.h"
 #include "platform/profile/FileReplace.h"
 #include "platform/profile/ProfileEdit.h"
 #include "platform/profile/ProfileFormat.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // The writer lives apart from the reader so that a program that only reads the
 // store (the restorer) links no code that could change it.
@@ -23,28 +15,6 @@ namespace platform {
 namespace {
 
 using detail::FileContent;
-using detail::readContent;
-using detail::TemporaryFile;
-
-// Holds an exclusive advisory lock on "<store>.lock" beside the store for as long
-// as it lives. The store itself is not locked because it is replaced by rename on
-// every write.
-class WriterLock
-{
-public:
-    explicit WriterLock(const std::filesystem::path &store)
-        : path_(store.string() + ".lock"),
-          file_(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        if (!file_.valid())
-            throw Error(systemFailure("cannot open the lock file", path_));
-        lockExclusive(file_.get(), "cannot lock", path_);
-    }
-
-private:
-    std::filesystem::path path_;
-    Descriptor file_;
-};
 
 // The text of `current` changed as setProfileValue changes it, in the file's own
 // encoding; nullopt when the change is refused. Throws Error when a UTF-16LE file
@@ -65,40 +35,17 @@ std::optional<std::string> changedBytes(const FileContent &current, std::string_
     return detail::inEncodingOf(current.text, *changed);
 }
 
-// The write itself. False when the text is refused; throws Error when a step of
-// the file system fails or the target is something other than a regular file or
-// nothing. Every failure leaves the store as it was: once the new text has been
-// renamed over it, the write has happened, and a folder that cannot be flushed
-// after that is only reported.
+// The write itself: the store's replace under a lock file beside it, so that
+// Sorvane's writers never overlap. False when the text is refused; throws Error
+// when a step of the file system fails or the target is something other than a
+// regular file or nothing. Every failure leaves the store as it was.
 bool writeProfile(std::string_view section, std::string_view key, std::string_view value,
                   const std::filesystem::path &path)
 {
-    const std::filesystem::path target = detail::writeTarget(path);
-    // Before anything is created beside it: a store linked to /dev/null must not
-    // put a lock file into /dev, let alone replace the device.
-    checkWritableAsFile(target);
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        throw Error("cannot create the folder " + folder.string() + ": " + error.message());
-
-    const WriterLock lock(target);
-    detail::removeLeftovers(folder, target);
-    const FileContent current = readContent(target);
-    const std::optional<std::string> bytes = changedBytes(current, section, key, value, target);
-    if (!bytes)
-        return false;
-    TemporaryFile temporary(target);
-    temporary.write(*bytes, current.mode);
-    temporary.renameTo(target);
-    try {
-        detail::flushFolder(folder);
-    } catch (const Error &flush) {
-        report(flush.what());
-    }
-    return true;
+    const detail::ReplaceRules rules{detail::WriterLock::LockFile, MissingFile::Create, {}};
+    return detail::replaceFile(path, rules, [&](const FileContent &current) {
+        return changedBytes(current, section, key, value, path);
+    });
 }
 
 } // namespace

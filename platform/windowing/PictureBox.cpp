@@ -7,10 +7,11 @@ namespace windowing {
 
 PictureBox::PictureBox(QWidget *parent, const char *objectName, const QPixmap &picture,
                        QPoint topLeft)
-    : QWidget(parent), picture_(picture)
+    : QLabel(parent)
 {
     setObjectName(QString::fromLatin1(objectName));
-    const QSize pictureSize = picture_.deviceIndependentSize().toSize();
+    setPixmap(picture);
+    const QSize pictureSize = picture.deviceIndependentSize().toSize();
     setGeometry(QRect(topLeft, pictureSize + QSize(2 * BorderPixels, 2 * BorderPixels)));
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -26,7 +27,7 @@ void PictureBox::paintEvent(QPaintEvent *)
     else
         qDrawWinPanel(&painter, rect(), palette(), true);
     painter.fillRect(inner, palette().color(QPalette::Window));
-    painter.drawPixmap(inner.topLeft(), picture_);
+    painter.drawPixmap(inner.topLeft(), pixmap());
 }
 
 } // namespace windowing

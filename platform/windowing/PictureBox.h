@@ -1,15 +1,16 @@
 #pragma once
 
+#include <QLabel>
 #include <QPixmap>
-#include <QWidget>
 
 namespace windowing {
 
 // A picture box: a picture centred in a sunken border two pixels wide, as large
 // as the picture and its border. It is a tab stop and shows that it holds the
 // focus by drawing its border in the palette's highlight colour; it has no action
-// of its own, so a key it is given goes on to its window.
-class PictureBox : public QWidget
+// of its own, so a key it is given goes on to its window. A label underneath,
+// so that a screen reader meets it as a graphic.
+class PictureBox : public QLabel
 {
     Q_OBJECT
 
@@ -19,13 +20,8 @@ public:
 
     static constexpr int BorderPixels = 2;
 
-    const QPixmap &picture() const { return picture_; }
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-
-private:
-    QPixmap picture_;
 };
 
 } // namespace windowing

@@ -4,8 +4,9 @@
 Runs the real manager SORVANE on a private X server and a private session bus,
 with the accessibility bus a screen reader listens on, and reads its windows as
 a screen reader does (AT-SPI): the main window is a frame, each row of the slot
-list is described by its state and reason in Japanese, and the about box, the
-create dialog and the folder picker, opened through the bus, are dialogs.
+list is described by its state and reason in Japanese, and the about box (with
+its picture, a focusable image), the create dialog and the folder picker,
+opened through the bus, are dialogs.
 
 Skips (status 77) only when the accessibility packages are not installed; every
 other failure fails, naming what it waited for. Debian's own Python, since the
@@ -230,6 +231,9 @@ def run(sorvane, work, started):
     press(about_item, "the about item")
     about = wait_for(f'the about box "{ABOUT}"', lambda: window(app, ABOUT))
     expect_role(about, Atspi.Role.DIALOG, "the about box")
+    picture = named(about, Atspi.Role.IMAGE, "アイコン")
+    if picture is None or not picture.get_state_set().contains(Atspi.StateType.FOCUSABLE):
+        fail("the about box's picture is no focusable image named アイコン")
     press(named(about, Atspi.Role.PUSH_BUTTON, "OK"), "the about box's OK")
     wait_for("the about box to close", lambda: window(app, ABOUT) is None)
 

@@ -60,6 +60,8 @@ private slots:
         QTest::newRow("the picker's drive list")
             << picker << "Drive1" << QStringLiteral("ドライブ");
         QTest::newRow("the picker's folder list") << picker << "Dir1" << QStringLiteral("フォルダ");
+        QTest::newRow("the about box's picture")
+            << MakeWindow([] { return new frmAbout; }) << "picIcon" << QStringLiteral("アイコン");
     }
 
     void controlIsNamed()

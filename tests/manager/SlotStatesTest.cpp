@@ -268,6 +268,18 @@ private slots:
         QTRY_COMPARE(state(3), QStringLiteral("unmapped"));
     }
 
+    // A folder whose name is not UTF-8 (an old archive's "caf\xE9") is judged by
+    // its bytes: the row shows it live, as sorvboot --status does.
+    void aFolderNamedInAnotherEncodingIsJudgedByItsBytes()
+    {
+        const fs::path latin1 = environment_->root() / "caf\xE9";
+        fs::create_directories(latin1);
+        fs::create_directory_symlink(latin1, link());
+        environment_->writeStore("[Drive]\n3=Z\n[Folder]\n3=" + latin1.string() + "\n");
+        showForm();
+        QCOMPARE(state(3), QStringLiteral("live"));
+    }
+
     // A rebuild judges every row afresh.
     void rebuildShowsTheNewStates()
     {

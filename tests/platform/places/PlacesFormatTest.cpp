@@ -9,8 +9,9 @@ using platform::Place;
 
 namespace {
 
-const Place Z{'Z', "/run/user/1000/sorvane/drives/Z:", "Z: 作業 フォルダ"};
-const Place Y{'Y', "/run/user/1000/sorvane/drives/Y:", "Y: archive"};
+const std::filesystem::path Drives = "/run/user/1000/sorvane/drives";
+const Place Z{'Z', Drives / "Z:", "Z: 作業 フォルダ"};
+const Place Y{'Y', Drives / "Y:", "Y: archive"};
 
 const std::string ZLine = "file:///run/user/1000/sorvane/drives/Z: Z: 作業 フォルダ";
 const std::string YLine = "file:///run/user/1000/sorvane/drives/Y: Y: archive";
@@ -36,18 +37,26 @@ TEST(GtkBookmarks, SorvanesLinesAreTheDriveLinksLabelledWithTheirLetter)
 {
     const LineCase cases[] = {
         {"ours", ZLine, 'Z'},
-        {"ours with the colon encoded", "file:///x/drives/Q%3A Q: data", 'Q'},
-        {"ours from another drives folder", "file:///tmp/sorvane-0/drives/A: A: a", 'A'},
-        {"the user's bookmark of the link, own label", "file:///x/drives/Z: my drive", {}},
-        {"the user's bookmark of the link, no label", "file:///x/drives/Z:", {}},
-        {"label of another letter", "file:///x/drives/Z: Y: data", {}},
-        {"lower-case link, as Wine's", "file:///x/dosdevices/z: z: data", {}},
+        {"ours with the colon encoded", "file:///run/user/1000/sorvane/drives/Q%3A Q: data", 'Q'},
+        {"ours with other bytes encoded", "file:///run/user/1000/sorvane/drive%73/Q%3a Q: d", 'Q'},
+        {"a folder named Z: elsewhere", "file:///home/me/Z: Z: mine", {}},
+        {"another drives folder", "file:///tmp/sorvane-0/drives/A: A: a", {}},
+        {"a folder inside the link", "file:///run/user/1000/sorvane/drives/Z:/x Z: x", {}},
+        {"a broken escape", "file:///run/user/1000/sorvane/drives/Z%3 Z: x", {}},
+        {"the user's bookmark of the link, own label",
+         "file:///run/user/1000/sorvane/drives/Z: my drive",
+         {}},
+        {"the user's bookmark of the link, no label",
+         "file:///run/user/1000/sorvane/drives/Z:",
+         {}},
+        {"label of another letter", "file:///run/user/1000/sorvane/drives/Z: Y: data", {}},
+        {"lower-case link, as Wine's", "file:///run/user/1000/sorvane/drives/z: z: data", {}},
         {"a folder", "file:///home/me/Music Music", {}},
         {"not a file URI", "sftp://host/Z: Z: remote", {}},
         {"empty line", "", {}},
     };
     for (const LineCase &row : cases)
-        EXPECT_EQ(platform::sorvaneBookmarkLetter(row.line), row.letter) << row.name;
+        EXPECT_EQ(platform::sorvaneBookmarkLetter(row.line, Drives), row.letter) << row.name;
 }
 
 TEST(GtkBookmarks, OnlySorvanesLinesChangeAndEveryOtherByteStays)
@@ -60,7 +69,7 @@ TEST(GtkBookmarks, OnlySorvanesLinesChangeAndEveryOtherByteStays)
         {"no final newline stays without", "file:///srv srv", {Z}, "file:///srv srv\n" + ZLine},
         {"no final newline, ours removed", "file:///srv srv\n" + ZLine, {}, "file:///srv srv"},
         {"ours updated where it stands",
-         "file:///a a\nfile:///old/drives/Z: Z: old\nfile:///b b\n",
+         "file:///a a\nfile:///run/user/1000/sorvane/drives/Z: Z: old\nfile:///b b\n",
          {Z},
          "file:///a a\n" + ZLine + "\nfile:///b b\n"},
         {"stale ones removed, a duplicate too",
@@ -75,15 +84,68 @@ TEST(GtkBookmarks, OnlySorvanesLinesChangeAndEveryOtherByteStays)
          "file:///run/user/1000/sorvane/drives/Z: mine\n",
          {},
          "file:///run/user/1000/sorvane/drives/Z: mine\n"},
+        {"the user's folder named Z: stays",
+         "file:///home/me/Z: Z: mine\n",
+         {},
+         "file:///home/me/Z: Z: mine\n"},
+        {"CRLF lines, a place appended in CRLF",
+         "file:///a a\r\nfile:///b b\r\n",
+         {Z},
+         "file:///a a\r\nfile:///b b\r\n" + ZLine + "\r\n"},
+        {"CR lines, ours removed, theirs kept",
+         "file:///a a\r" + ZLine + "\rfile:///b b\r",
+         {},
+         "file:///a a\rfile:///b b\r"},
+        {"CR lines, no final end, a place appended",
+         "file:///a a\rfile:///b b",
+         {Z},
+         "file:///a a\rfile:///b b\r" + ZLine},
+        {"mixed ends each kept, a new line in the last one's",
+         "file:///a a\r\nfile:///b b\nfile:///c c\r",
+         {Y},
+         "file:///a a\r\nfile:///b b\nfile:///c c\r" + YLine + "\r"},
+        {"ours updated keeps its own end",
+         "file:///a a\n" + ZLine + "\r\nfile:///b b\n",
+         {{'Z', Z.link, "Z: renamed"}},
+         "file:///a a\nfile:///run/user/1000/sorvane/drives/Z: Z: renamed\r\nfile:///b b\n"},
     };
     for (const EditCase &row : cases)
-        EXPECT_EQ(platform::gtkBookmarksWith(row.text, row.places), row.expected) << row.name;
+        EXPECT_EQ(platform::gtkBookmarksWith(row.text, row.places, Drives), row.expected)
+            << row.name;
+}
+
+// A folder whose name is not UTF-8 gets a name the file's readers accept, shown
+// as the window shows it, and its URI stays exact.
+TEST(GtkBookmarks, ANameThatIsNotUtf8IsShownAsTheWindowShowsIt)
+{
+    const Place latin1{'Z', Drives / "Z:", platform::placeName('Z', "/media/usb/caf\xE9")};
+    EXPECT_EQ(latin1.name, "Z: caf\uFFFD");
+    EXPECT_EQ(platform::placeName('Z', "/a/\xE4\xBD-\xED\xA0\x80"),
+              "Z: \uFFFD\uFFFD-\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(platform::placeName('Z', "/a/\xEF\xBF\xBFx\x7F"), "Z: ?x?");
+    EXPECT_EQ(platform::fileUri("/media/usb/caf\xE9"), "file:///media/usb/caf%E9");
+    EXPECT_EQ(platform::gtkBookmarksWith("", {latin1}, Drives),
+              "file:///run/user/1000/sorvane/drives/Z: Z: caf\uFFFD\n");
+}
+
+// What the file's readers would not read as Sorvane's place is never written.
+TEST(GtkBookmarks, ALineThatWouldNotReadBackIsRefused)
+{
+    const Place cases[] = {
+        {'Z', Drives / "Z:", "Z: caf\xE9"},
+        {'Z', Drives / "Z:", "Z: two\nlines"},
+        {'Z', Drives / "Z:", "Y: another letter"},
+        {'Z', "/elsewhere/Z:", "Z: elsewhere"},
+    };
+    for (const Place &place : cases)
+        EXPECT_THROW(platform::gtkBookmarksWith("file:///a a\n", {place}, Drives), platform::Error)
+            << place.name;
 }
 
 TEST(GtkBookmarks, TheTargetIsEncodedAndTheNameKeptOnOneLine)
 {
     const Place odd{'Q', "/tmp/a b/%#?/Q:", platform::placeName('Q', "/data/line\nbreak")};
-    EXPECT_EQ(platform::gtkBookmarksWith("", {odd}),
+    EXPECT_EQ(platform::gtkBookmarksWith("", {odd}, "/tmp/a b/%#?"),
               "file:///tmp/a%20b/%25%23%3F/Q: Q: line?break\n");
     EXPECT_EQ(platform::placeName('Z', "/"), "Z: /");
     EXPECT_EQ(platform::placeName('Z', "/srv/data/"), "Z: data");
@@ -100,6 +162,11 @@ const std::string KdeHome = " <bookmark href=\"file:///home/me\">\n  <title>Home
                             "  <info>\n   <metadata owner=\"http://www.kde.org\">\n"
                             "    <ID>1700000000/0</ID>\n   </metadata>\n  </info>\n </bookmark>\n";
 const std::string KdeTail = "</xbel>\n";
+const std::string KdeReferences =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xbel [\n <!ENTITY me \"Me\">\n]>\n"
+    "<xbel xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\">\n"
+    " <bookmark href=\"file:///home/me/caf%C3%A9\"><title>&me;&#x41;&#66; it&apos;s "
+    "&lt;&gt;&amp;</title><desc><![CDATA[<raw> & ]]></desc></bookmark>\n";
 
 std::string kdeBookmark(const Place &place)
 {
@@ -135,6 +202,35 @@ TEST(KdePlaces, OnlySorvanesBookmarksChangeAndEverythingElseStays)
          {Z},
          "<xbel xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\">" +
              kdeBookmark(Z).substr(1) + "</xbel>"},
+        {"an empty root opened",
+         "<xbel/>",
+         {Z},
+         "<xbel xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\">" +
+             kdeBookmark(Z).substr(1, kdeBookmark(Z).size() - 2) + "</xbel>"},
+        {"references, a declared entity and CDATA stay as written",
+         KdeReferences + KdeTail,
+         {Z},
+         KdeReferences + kdeBookmark(Z) + KdeTail},
+        {"the byte-order mark stays",
+         "\xEF\xBB\xBF" + user + KdeTail,
+         {Z},
+         "\xEF\xBB\xBF" + user + kdeBookmark(Z) + KdeTail},
+        {"CRLF lines stay",
+         "<xbel>\r\n <separator/>\r\n</xbel>\r\n",
+         {},
+         "<xbel>\r\n <separator/>\r\n</xbel>\r\n"},
+        {"ours nested in a folder: the stale one goes, the live one is set where it stands",
+         KdeHead + " <folder>\n  <title>Drives</title>\n" + kdeBookmark(Y) +
+             "  <bookmark href=\"file:///old/Z:\"><title>old</title><info><metadata "
+             "owner=\"http://www.kde.org\"><ID>org.sorvane.Sorvane/Z</ID></metadata></info>"
+             "</bookmark>\n </folder>\n" +
+             KdeTail,
+         {Z},
+         KdeHead + " <folder>\n  <title>Drives</title>\n  <bookmark href=\"file://" +
+             Z.link.string() + "\"><title>" + Z.name +
+             "</title><info><metadata owner=\"http://www.kde.org\"><ID>org.sorvane.Sorvane/Z</ID>"
+             "</metadata></info></bookmark>\n </folder>\n" +
+             KdeTail},
     };
     for (const EditCase &row : cases)
         EXPECT_EQ(platform::kdePlacesWith(row.text, row.places), row.expected) << row.name;
@@ -166,6 +262,8 @@ TEST(KdePlaces, AFileThatIsNoXbelDocumentIsRefused)
         {"another root", "<html/>"},
         {"two roots", "<xbel/><xbel/>"},
         {"text outside the root", "<xbel/>stray"},
+        {"not UTF-8", "<xbel><bookmark><title>caf\xE9</title></bookmark></xbel>"},
+        {"a control character", "<xbel><bookmark><title>\x01</title></bookmark></xbel>"},
     };
     for (const auto &[name, text] : cases)
         EXPECT_THROW(platform::kdePlacesWith(text, {Z}), platform::Error) << name;

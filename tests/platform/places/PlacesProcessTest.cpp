@@ -28,7 +28,7 @@ std::string expand(std::string text, const fs::path &drives)
 }
 
 const std::string ZLine = "file://@/Z: Z: 作業 フォルダ\n";
-const std::string StaleLine = "file:///run/user/1000/sorvane/drives/X: X: old\n";
+const std::string StaleLine = "file://@/X: X: old\n";
 const std::string UserLines = "file:///home/me/Music Music\nfile:///srv\n";
 
 const std::string XbelHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xbel>\n"
@@ -91,8 +91,8 @@ protected:
     {
         fs::remove_all(environment_.configFolder());
         fs::remove_all(environment_.dataFolder());
-        put(environment_.gtkBookmarksPath(), row.gtk);
-        put(environment_.kdePlacesPath(), row.kde);
+        put(environment_.gtkBookmarksPath(), expanded(row.gtk));
+        put(environment_.kdePlacesPath(), expanded(row.kde));
     }
 
     void expectFiles(const Row &row, const Text &gtk, const Text &kde, const char *step) const
@@ -193,4 +193,38 @@ TEST_F(PlacesProcess, APlacesFileThatCannotBeWrittenFailsNotTheMapping)
     EXPECT_TRUE(fs::is_symlink(environment_.drivesFolder() / "Z:"));
     EXPECT_NE(outcome.errors.find("cannot publish the drives as places"), std::string::npos)
         << outcome.errors;
+}
+
+// A folder named in another encoding (an old archive's "caf\xE9") leaves both
+// files as their readers accept them: the name as the window shows it.
+TEST_F(PlacesProcess, AFolderNamedInAnotherEncodingLeavesBothFilesValid)
+{
+    const Row &user = Rows[2];
+    start(user);
+    const fs::path latin1 = environment_.root() / "caf\xE9";
+    fs::create_directories(latin1);
+    const Finished outcome = subst({"Z:", latin1.string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_EQ(outcome.errors, "");
+    const std::string ours = "Z: caf\uFFFD";
+    EXPECT_EQ(contents(environment_.gtkBookmarksPath()),
+              UserLines + expand("file://@/Z: " + ours + "\n", environment_.drivesFolder()));
+    EXPECT_EQ(contents(environment_.kdePlacesPath()),
+              XbelHead + XbelHome +
+                  expand(xbelOurs('Z', "@/Z:", ours), environment_.drivesFolder()) + "</xbel>\n");
+}
+
+// A places file far larger than any a user keeps is not read; the mapping
+// still succeeds and the reason is reported.
+TEST_F(PlacesProcess, APlacesFileOver16MiBIsLeftAlone)
+{
+    const Row &user = Rows[2];
+    start(user);
+    fs::resize_file(environment_.kdePlacesPath(), (std::uintmax_t(16) << 20) + 1);
+    const Finished outcome = subst({"Z:", folder().string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_TRUE(fs::is_symlink(environment_.drivesFolder() / "Z:"));
+    EXPECT_NE(outcome.errors.find("it is larger than 16 MiB"), std::string::npos) << outcome.errors;
+    EXPECT_EQ(fs::file_size(environment_.kdePlacesPath()), (std::uintmax_t(16) << 20) + 1);
+    EXPECT_EQ(contents(environment_.gtkBookmarksPath()), expanded(user.gtkMapped));
 }
