@@ -49,10 +49,10 @@ void Form3::ShowSlotStates()
 
 void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
 {
-    const std::filesystem::path drives = platform::drivesFolder();
+    const platform::CheckedFolder drives = platform::checkedDrivesFolder();
     // Each prefix is read once for all the rows.
     const std::vector<platform::wine::PrefixLetters> letters =
-        platform::wine::readPrefixLetters(prefixes, drives);
+        platform::wine::readPrefixLetters(prefixes, drives.path);
     for (int slot = 0; slot < List1->count(); ++slot) {
         QListWidgetItem *row = List1->item(slot);
         const std::string letter = row->data(LetterRole).toByteArray().toStdString();

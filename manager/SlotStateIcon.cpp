@@ -27,6 +27,8 @@ QColor discColour(SlotState state)
     case SlotState::Taken:
     case SlotState::BadLetter:
         return QColor(0xe5, 0x50, 0x50);
+    case SlotState::Unsafe:
+        return QColor(0xad, 0x66, 0xe0);
     case SlotState::Unset:
         break;
     }
@@ -66,6 +68,13 @@ QPainterPath sign(SlotState state)
         path.lineTo(11.0, 11.0);
         path.moveTo(11.0, 5.0);
         path.lineTo(5.0, 11.0);
+        break;
+    case SlotState::Unsafe:
+        // A padlock, open: what the links lead to is not the user's to trust.
+        path.addRect(5.0, 7.6, 6.0, 4.4);
+        path.moveTo(6.4, 7.6);
+        path.lineTo(6.4, 5.6);
+        path.cubicTo(6.4, 3.6, 9.6, 3.6, 9.6, 5.6);
         break;
     case SlotState::BadLetter:
         path.moveTo(8, 4.2);

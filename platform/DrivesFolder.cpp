@@ -2,92 +2,143 @@
 
 #include "platform/Environment.h"
 #include "platform/Failure.h"
+#include "platform/Ownership.h"
 #include "platform/PlatformError.h"
+#include "platform/Report.h"
 
 #include <cerrno>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-// Every failure here leaves the drives folder unusable, whatever the step.
-Error unusable(const std::string &what)
+using Kind = FolderFault::Kind;
+
+const char *const NamedVariable = "SORVANE_DRIVES";
+const char *const RuntimeVariable = "XDG_RUNTIME_DIR";
+
+fs::path userTempFolder()
 {
-    return Error(what, Error::Kind::DrivesFolderUnusable);
+    return "/tmp/sorvane-" + std::to_string(geteuid());
 }
 
-// Creates the missing folders of `folder` one by one with mode 0700, so no folder
-// of ours is ever open to others, not even for a moment.
-void createPrivateFolders(const std::filesystem::path &folder)
+// Where the drives folder lies: the folder named by the environment, or the
+// runtime or temporary folder whose "sorvane" folder holds it.
+struct Place
 {
-    std::filesystem::path partial;
-    for (const std::filesystem::path &part : folder) {
-        partial /= part;
-        if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            throw unusable(systemFailure("cannot create the drives folder", partial));
+    fs::path named;   // $SORVANE_DRIVES, else empty
+    fs::path runtime; // the runtime folder when it is used, else empty
+    fs::path own;     // the "sorvane" folder of the runtime or /tmp, else empty
+    FolderFault skipped;
+
+    fs::path drives() const { return named.empty() ? own / "drives" : named; }
+};
+
+Place place()
+{
+    Place found;
+    if (const std::string named = environmentValue(NamedVariable); !named.empty()) {
+        found.named = named;
+        return found;
     }
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error))
-        throw unusable("the drives folder " + folder.string() + " is not a folder");
+    if (const fs::path runtime = xdgFolder(RuntimeVariable); !runtime.empty()) {
+        const FolderFault fault = folderFault(runtime, FolderRule::Private);
+        if (!fault || fault.kind == Kind::OtherOwner) {
+            found.runtime = runtime;
+            found.own = runtime / "sorvane";
+            return found;
+        }
+        found.skipped = fault;
+    }
+    found.own = userTempFolder();
+    return found;
 }
 
-// A folder under the shared /tmp may have been made in advance by someone else to
-// catch our links: it must be a real folder, ours, and closed to others.
-void requirePrivate(const std::filesystem::path &folder)
+// Makes `folder` with mode 0700 when it is missing, then checks it.
+void makePrivate(const fs::path &folder)
 {
-    struct stat status;
-    if (lstat(folder.c_str(), &status) != 0)
-        throw unusable(systemFailure("cannot examine", folder));
-    if (!S_ISDIR(status.st_mode))
-        throw unusable(folder.string() + " is not a folder of its own");
-    if (status.st_uid != getuid())
-        throw unusable(folder.string() + " belongs to another user");
-    if ((status.st_mode & 077) != 0)
-        throw unusable(folder.string() + " is open to other users");
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw Error(systemFailure("cannot create the drives folder", folder),
+                    Error::Kind::DrivesFolderUnusable);
+    throwFault(folderFault(folder, FolderRule::Private));
 }
 
-void makePrivate(const std::filesystem::path &folder)
+// The folder named by the environment, with the folders above it when missing.
+void makeNamed(const fs::path &folder)
 {
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw unusable(systemFailure("cannot create", folder));
-    requirePrivate(folder);
-}
-
-std::filesystem::path userTempFolder()
-{
-    return "/tmp/sorvane-" + std::to_string(getuid());
+    if (folderFault(folder, FolderRule::Named).kind == Kind::Missing) {
+        try {
+            createOwnFolders(folder, 0700);
+        } catch (const NotOwnedError &) {
+            throw;
+        } catch (const Error &error) {
+            throw Error(error.what(), Error::Kind::DrivesFolderUnusable);
+        }
+    }
+    throwFault(folderFault(folder, FolderRule::Named));
 }
 
 } // namespace
 
-std::filesystem::path drivesFolder()
+fs::path drivesFolder()
 {
-    const std::string drives = environmentValue("SORVANE_DRIVES");
-    if (!drives.empty())
-        return drives;
-    if (const std::filesystem::path runtime = xdgFolder("XDG_RUNTIME_DIR"); !runtime.empty())
-        return runtime / "sorvane" / "drives";
-    return userTempFolder() / "drives";
+    return place().drives();
 }
 
-std::filesystem::path ensurePrivateDrivesFolder(const std::filesystem::path &userFolder)
+FolderFault skippedRuntimeFolder()
+{
+    return place().skipped;
+}
+
+CheckedFolder checkedDrivesFolder()
+{
+    const Place where = place();
+    const fs::path drives = where.drives();
+    std::vector<std::pair<fs::path, FolderRule>> levels;
+    if (!where.named.empty())
+        levels = {{drives, FolderRule::Named}};
+    else
+        levels = {{where.own, FolderRule::Private}, {drives, FolderRule::Private}};
+    if (!where.runtime.empty())
+        levels.insert(levels.begin(), {where.runtime, FolderRule::Private});
+    for (const auto &[folder, rule] : levels) {
+        FolderFault fault = folderFault(folder, rule);
+        if (fault.kind == Kind::Missing) {
+            fault.folder = drives;
+            return {drives, fault};
+        }
+        if (fault)
+            return {drives, fault};
+    }
+    return {drives, {}};
+}
+
+fs::path ensurePrivateDrivesFolder(const fs::path &userFolder)
 {
     makePrivate(userFolder);
-    const std::filesystem::path drives = userFolder / "drives";
+    const fs::path drives = userFolder / "drives";
     makePrivate(drives);
     return drives;
 }
 
-std::filesystem::path ensureDrivesFolder()
+fs::path ensureDrivesFolder()
 {
-    const std::filesystem::path folder = drivesFolder();
-    if (environmentValue("SORVANE_DRIVES").empty() && xdgFolder("XDG_RUNTIME_DIR").empty())
-        return ensurePrivateDrivesFolder(userTempFolder());
-    createPrivateFolders(folder);
-    return folder;
+    const Place where = place();
+    if (where.skipped)
+        report("not using the runtime folder for the drives: " + faultText(where.skipped));
+    if (!where.named.empty()) {
+        makeNamed(where.named);
+        return where.named;
+    }
+    if (!where.runtime.empty())
+        throwFault(folderFault(where.runtime, FolderRule::Private));
+    return ensurePrivateDrivesFolder(where.own);
 }
 
 } // namespace platform

@@ -18,6 +18,7 @@ public:
         ProgramNotStartable, // the program is there but cannot be started
         FileNotReadable,     // a file or folder the program reads is unreadable, or no regular file
         DrivesFolderUnusable, // the drives folder cannot be made, checked or used
+        NotOwned,             // what would be written or written in is another user's
     };
 
     explicit Error(const std::string &what, Kind kind = Kind::Other)

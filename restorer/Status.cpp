@@ -1,6 +1,7 @@
 #include "restorer/Status.h"
 
 #include "platform/DrivesFolder.h"
+#include "platform/Report.h"
 #include "platform/drives/SlotState.h"
 #include "platform/wine/PrefixDiscovery.h"
 #include "platform/wine/WineLetters.h"
@@ -47,9 +48,12 @@ int PrintSlotStates(std::FILE *out)
 {
     using namespace Module1;
     const StoreSnapshot store;
-    const std::filesystem::path drives = platform::drivesFolder();
+    const platform::CheckedFolder drives = platform::checkedDrivesFolder();
+    if (const platform::FolderFault skipped = platform::skippedRuntimeFolder())
+        platform::report("not using the runtime folder for the drives: " +
+                         platform::faultText(skipped));
     const std::vector<platform::wine::PrefixLetters> prefixes =
-        platform::wine::readPrefixLetters(platform::wine::configuredPrefixes(), drives);
+        platform::wine::readPrefixLetters(platform::wine::configuredPrefixes(), drives.path);
     int exitStatus = 0;
     for (std::int16_t slot = 0; slot < SlotCount; ++slot) {
         const std::string key = SlotKey(slot);

@@ -1,3 +1,4 @@
+#include "platform/OwnFolders.h"
 #include "platform/Report.h"
 #include "platform/SystemLog.h"
 #include "restorer/Form1.h"
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     // no thread of ours has to.
     std::signal(SIGCHLD, SIG_IGN);
     try {
+        platform::requireOwnFolders();
         Form1::Form_Load();
     } catch (const std::exception &error) {
         platform::report(error.what());

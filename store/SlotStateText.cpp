@@ -1,6 +1,7 @@
 #include "store/SlotStateText.h"
 
 #include "platform/Ascii.h"
+#include "platform/Ownership.h"
 
 namespace Module1 {
 
@@ -30,6 +31,32 @@ std::string_view holderName(EntryKind kind)
 
 } // namespace
 
+std::string FolderFaultText(const platform::FolderFault &fault)
+{
+    using Kind = platform::FolderFault::Kind;
+    const std::string folder = "「" + fault.folder.string() + "」";
+    const std::string unused = "、仮想ドライブのフォルダとして使いません";
+    switch (fault.kind) {
+    case Kind::None:
+        break;
+    case Kind::Missing:
+        return folder + "がないので" + unused;
+    case Kind::Unexaminable:
+        return folder + "を調べられないので" + unused;
+    case Kind::Link:
+        return folder + "はシンボリックリンクなので" + unused;
+    case Kind::NotAFolder:
+        return folder + "はフォルダではないので" + unused;
+    case Kind::OtherOwner:
+        return folder + "はユーザー「" + platform::userName(fault.owner) + "」のものなので" +
+               unused;
+    case Kind::OpenToOthers:
+        return folder + "はほかのユーザーも使えるので（モード " + platform::modeText(fault.mode) +
+               "）" + unused;
+    }
+    return std::string();
+}
+
 std::string_view SlotStateTitle(SlotState state)
 {
     switch (state) {
@@ -39,6 +66,8 @@ std::string_view SlotStateTitle(SlotState state)
         return "ドライブ名が不正";
     case SlotState::Missing:
         return "フォルダなし";
+    case SlotState::Unsafe:
+        return "安全でないフォルダ";
     case SlotState::Unmapped:
         return "未接続";
     case SlotState::Taken:
@@ -64,6 +93,8 @@ std::string SlotStateReason(const platform::SlotStatus &status, std::string_view
         if (folder.empty())
             return "フォルダが設定されていません";
         return "フォルダ「" + shown + "」がないか、フォルダではありません";
+    case SlotState::Unsafe:
+        return FolderFaultText(status.drivesFault);
     case SlotState::Unmapped:
         return driveName(letter) + " はドライブとして作成されていません";
     case SlotState::Taken:

@@ -10,6 +10,9 @@
 // say the same and the restorer has no Qt. UTF-8.
 namespace Module1 {
 
+// Why the folder of `fault` is not used as the drives folder, in one sentence.
+std::string FolderFaultText(const platform::FolderFault &fault);
+
 // The state's short name: 接続済み, 未接続, ...
 std::string_view SlotStateTitle(platform::SlotState state);
 

@@ -33,7 +33,7 @@ std::string readLink(const std::filesystem::path &link)
 
 SlotStatus only(SlotState state, EntryKind holder = EntryKind::None)
 {
-    return {state, holder, {}};
+    return {state, holder, {}, {}};
 }
 
 } // namespace
@@ -47,6 +47,8 @@ std::string_view stateWord(SlotState state)
         return "bad-letter";
     case SlotState::Missing:
         return "missing";
+    case SlotState::Unsafe:
+        return "unsafe";
     case SlotState::Unmapped:
         return "unmapped";
     case SlotState::Taken:
@@ -59,8 +61,7 @@ std::string_view stateWord(SlotState state)
     return "unset";
 }
 
-SlotStatus slotStatus(std::string_view letter, std::string_view folder,
-                      const std::filesystem::path &drives)
+SlotStatus slotStatus(std::string_view letter, std::string_view folder, const CheckedFolder &drives)
 {
     if (letter.empty())
         return only(SlotState::Unset);
@@ -69,7 +70,9 @@ SlotStatus slotStatus(std::string_view letter, std::string_view folder,
     struct stat folderStatus;
     if (!isFolder(std::string(folder), folderStatus))
         return only(SlotState::Missing);
-    const std::filesystem::path link = drives / driveLinkName(letter[0]);
+    if (drives.fault && drives.fault.kind != FolderFault::Kind::Missing)
+        return {SlotState::Unsafe, EntryKind::None, {}, drives.fault};
+    const std::filesystem::path link = drives.path / driveLinkName(letter[0]);
     struct stat entry;
     if (::lstat(link.c_str(), &entry) != 0)
         return only(SlotState::Unmapped);
@@ -79,8 +82,8 @@ SlotStatus slotStatus(std::string_view letter, std::string_view folder,
     struct stat reached;
     if (::stat(link.c_str(), &reached) == 0 && reached.st_dev == folderStatus.st_dev &&
         reached.st_ino == folderStatus.st_ino)
-        return {SlotState::Live, EntryKind::None, target};
-    return {SlotState::Elsewhere, EntryKind::None, target};
+        return {SlotState::Live, EntryKind::None, target, {}};
+    return {SlotState::Elsewhere, EntryKind::None, target, {}};
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FolderFault.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@ enum class SlotState {
     Unset,     // the Drive value is empty
     BadLetter, // the Drive value is not one ASCII letter
     Missing,   // the Folder does not exist or is not a folder
+    Unsafe,    // the drives folder fails its checks: its links cannot be trusted
     Unmapped,  // the drives folder has no entry for the letter
     Taken,     // the letter's entry is not a symbolic link: something else holds it
     Elsewhere, // the link leads to another folder than the slot's
@@ -26,18 +29,21 @@ struct SlotStatus
     SlotState state = SlotState::Unset;
     EntryKind holder = EntryKind::None; // Taken: what the entry is
     std::string linkTarget;             // Elsewhere and Live: where the link leads
+    FolderFault drivesFault;            // Unsafe: what is wrong with the drives folder
     bool operator==(const SlotStatus &) const = default;
 };
 
 // The state's word on the command line: "unset", "bad-letter", "missing",
-// "unmapped", "taken", "elsewhere", "live".
+// "unsafe", "unmapped", "taken", "elsewhere", "live".
 std::string_view stateWord(SlotState state);
 
 // The status of a slot holding `letter` and `folder` as stored, against the
-// drives folder `drives`. Only examines (lstat, readlink, stat): nothing is
-// started or changed. The link leads to the slot's folder when both name the
-// same folder on the same device. Never throws.
+// drives folder `drives` as its checks found it: a drives folder with a fault
+// makes every slot with a letter and a folder Unsafe, since its links may be
+// another user's. Only examines (lstat, readlink, stat): nothing is started or
+// changed. The link leads to the slot's folder when both name the same folder
+// on the same device. Never throws.
 SlotStatus slotStatus(std::string_view letter, std::string_view folder,
-                      const std::filesystem::path &drives);
+                      const CheckedFolder &drives);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/drives/SubstProgram.h"
 
 #include "platform/DrivesFolder.h"
+#include "platform/OwnFolders.h"
 #include "platform/PlatformError.h"
 #include "platform/Report.h"
 #include "platform/SystemLog.h"
@@ -41,6 +42,7 @@ std::optional<std::string> substCommand(const std::vector<std::string> &argument
     }
     try {
         const SubstRequest &request = std::get<SubstRequest>(parsed);
+        requireOwnFolders();
         const std::filesystem::path drives = ensureDrivesFolder();
         if (!printLines(places == Places::Publish ? runSubst(request, drives)
                                                   : carryOutSubst(request, drives)))

@@ -3,15 +3,18 @@
 #include "platform/Descriptor.h"
 #include "platform/Failure.h"
 #include "platform/FileLock.h"
+#include "platform/Ownership.h"
 #include "platform/PlatformError.h"
 #include "platform/RegularFile.h"
 #include "platform/Report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::detail {
 
@@ -35,18 +38,19 @@ void writeAll(int fd, std::string_view text, const std::filesystem::path &path)
     }
 }
 
-// Where a write of `path` goes: `path` itself, or its target when it is a
-// symbolic link, as a user who linked the file (into a synced folder, say)
-// expects; replacing the link with a plain file would silently cut that tie.
-std::filesystem::path writeTarget(const std::filesystem::path &path)
+std::filesystem::path folderOf(const std::filesystem::path &file)
 {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
-        return path;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-    if (error)
-        throw Error("cannot follow the link " + path.string() + ": " + error.message());
-    return target;
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
+// The lock file of `file`, "<file>.lock", when nothing of another user's is
+// there: one that a run as root left would keep the user's writes out for good,
+// which is said plainly rather than as a permission the user lacks.
+std::filesystem::path ownLockFile(const std::filesystem::path &file)
+{
+    std::filesystem::path lock = file.string() + ".lock";
+    requireOwnEntry(lock);
+    return lock;
 }
 
 // Holds the writer lock of a file for as long as it lives.
@@ -54,10 +58,9 @@ class Lock
 {
 public:
     Lock(WriterLock kind, const std::filesystem::path &file, const std::filesystem::path &folder)
-        : path_(kind == WriterLock::LockFile ? std::filesystem::path(file.string() + ".lock")
-                                             : folder),
+        : path_(kind == WriterLock::LockFile ? ownLockFile(file) : folder),
           fd_(kind == WriterLock::LockFile
-                  ? ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)
+                  ? ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)
                   : ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
         const bool lockFile = kind == WriterLock::LockFile;
@@ -96,6 +99,11 @@ void flushFolder(const std::filesystem::path &folder)
 
 enum class Swap { Done, Unsupported, Lost };
 
+bool sameFile(const FileStamp &a, const FileStamp &b)
+{
+    return a.device == b.device && a.inode == b.inode;
+}
+
 enum class Outcome { Refused, Unchanged, Written };
 
 // A temporary file "<file>.new-XXXXXX" beside `file`, removed again when it goes
@@ -129,13 +137,8 @@ public:
         return ::lstat(path_.c_str(), &status) == 0 ? stampOf(status) : FileStamp();
     }
 
-    // Whether this file's own bytes are at its name (not yet exchanged, or
-    // exchanged back).
-    bool holdsOwn() const
-    {
-        const FileStamp here = stampHere();
-        return here.device == own_.device && here.inode == own_.inode;
-    }
+    // This file's own bytes, as written.
+    const FileStamp &own() const { return own_; }
 
     // Writes `text`, gives the file `mode` when there is one (else it stays
     // 0600), flushes and closes it.
@@ -260,14 +263,24 @@ private:
         return same;
     }
 
-    // Exchanges the displaced file back. When a writer renamed its file over
-    // this writer's own in the meantime, that file is the newest and what the
-    // target would hold without Sorvane: it goes back instead.
+    // Exchanges the displaced file back. A writer may rename its file over the
+    // target at any moment in between (this process can be held up between any
+    // two steps): what an exchange brings out that this writer has not seen
+    // there before is the newest file, what the target would hold without
+    // Sorvane, and goes back in turn.
     void putBack(const TemporaryFile &temporary) const
     {
-        if (temporary.exchange() != Swap::Done ||
-            (!temporary.holdsOwn() && temporary.exchange() != Swap::Done))
-            report(failureMessage("cannot put back", target_, "another writer's text is lost"));
+        std::vector<FileStamp> seen = {temporary.own(), temporary.stampHere()};
+        for (int swap = 0; swap < Tries; ++swap) {
+            if (temporary.exchange() != Swap::Done)
+                break;
+            const FileStamp out = temporary.stampHere();
+            if (std::any_of(seen.begin(), seen.end(),
+                            [&](const FileStamp &file) { return sameFile(file, out); }))
+                return;
+            seen.push_back(out);
+        }
+        report(failureMessage("cannot put back", target_, "another writer's text is lost"));
     }
 
     const std::filesystem::path &target_;
@@ -277,15 +290,22 @@ private:
 
 } // namespace
 
+void requireOwnReplace(const std::filesystem::path &path, const ReplaceRules &rules)
+{
+    const std::filesystem::path target = ownWriteTarget(path);
+    requireOwnPlaceFor(folderOf(target));
+    if (rules.lock == WriterLock::LockFile)
+        ownLockFile(target);
+}
+
 bool replaceFile(const std::filesystem::path &path, const ReplaceRules &rules,
                  const FileChange &change)
 {
-    const std::filesystem::path target = writeTarget(path);
+    const std::filesystem::path target = ownWriteTarget(path);
     // Before anything is created beside it: a file linked to /dev/null must not
     // get a lock file into /dev, let alone the device replaced.
     checkWritableAsFile(target);
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path folder = folderOf(target);
     // A missing file that would stay missing needs no folder and no lock.
     if (!readContent(target, rules.largest).mode) {
         if (rules.missing == MissingFile::Leave)
@@ -294,10 +314,7 @@ bool replaceFile(const std::filesystem::path &path, const ReplaceRules &rules,
         if (!first || first->empty())
             return first.has_value();
     }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        throw Error("cannot create the folder " + folder.string() + ": " + error.message());
+    createOwnFolders(folder, 0777);
 
     const Lock lock(rules.lock, target, folder);
     removeLeftovers(folder, target);

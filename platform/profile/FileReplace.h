@@ -41,7 +41,10 @@ struct ReplaceRules
 using FileChange = std::function<std::optional<std::string>(const FileContent &current)>;
 
 // Replaces the file at `path` with what `change` makes of it, under the writer
-// lock of `rules`. A link is written at its target. Nothing is written when the
+// lock of `rules`. Only what is the effective user's is written, locked or
+// replaced: a link is written at its target when the link and the target are
+// theirs (ownWriteTarget), missing folders are made only where createOwnFolders
+// makes them, and a lock file of another user's is refused. Nothing is written when the
 // bytes stay the same, when a missing file would be empty, or when the file is
 // missing and `rules.missing` is Leave; nothing is created beside the file then,
 // nor when the change is refused.
@@ -56,11 +59,17 @@ using FileChange = std::function<std::optional<std::string>(const FileContent &c
 //
 // Returns false when `change` refused, true when the file holds the change (or
 // needed none). Once the new file is in place the write counts: a folder flush
-// that fails after it goes to platform::report. Throws Error when the file is not
-// a regular file, is larger than `rules.largest`, keeps changing under every try,
-// or a step fails, and whatever `change` throws; the file then holds what it held
-// (or what another writer put there).
+// that fails after it goes to platform::report. Throws NotOwnedError as said
+// above, and Error when the file is not a regular file, is larger than
+// `rules.largest`, keeps changing under every try, or a step fails, and whatever
+// `change` throws; the file then holds what it held (or what another writer put
+// there).
 bool replaceFile(const std::filesystem::path &path, const ReplaceRules &rules,
                  const FileChange &change);
+
+// Throws NotOwnedError when replaceFile(path, rules, ...) would refuse the file,
+// its folder (or the folder it would be made in) or its lock file for being
+// another user's; changes nothing. Throws Error when one cannot be examined.
+void requireOwnReplace(const std::filesystem::path &path, const ReplaceRules &rules);
 
 } // namespace platform::detail

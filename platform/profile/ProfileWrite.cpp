@@ -16,6 +16,9 @@ namespace {
 
 using detail::FileContent;
 
+// The store's replace: under a lock file beside it, made when missing.
+const detail::ReplaceRules StoreRules{detail::WriterLock::LockFile, MissingFile::Create, {}};
+
 // The text of `current` changed as setProfileValue changes it, in the file's own
 // encoding; nullopt when the change is refused. Throws Error when a UTF-16LE file
 // would not come back byte for byte through its decoding (a write would then
@@ -42,13 +45,17 @@ std::optional<std::string> changedBytes(const FileContent &current, std::string_
 bool writeProfile(std::string_view section, std::string_view key, std::string_view value,
                   const std::filesystem::path &path)
 {
-    const detail::ReplaceRules rules{detail::WriterLock::LockFile, MissingFile::Create, {}};
-    return detail::replaceFile(path, rules, [&](const FileContent &current) {
+    return detail::replaceFile(path, StoreRules, [&](const FileContent &current) {
         return changedBytes(current, section, key, value, path);
     });
 }
 
 } // namespace
+
+void requireOwnProfile(std::string_view fileName)
+{
+    detail::requireOwnReplace(profilePath(fileName), StoreRules);
+}
 
 bool writePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, std::string_view fileName)

@@ -1,5 +1,6 @@
 #include "platform/windowing/UncaughtError.h"
 
+#include "platform/Ownership.h"
 #include "platform/PlatformError.h"
 #include "platform/windowing/MessageBox.h"
 #include "platform/windowing/ProgramEnd.h"
@@ -21,10 +22,21 @@ QString summaryOf(Kind kind)
         return QStringLiteral("ファイルまたはフォルダを読み込めません。");
     case Kind::DrivesFolderUnusable:
         return QStringLiteral("仮想ドライブのフォルダを使用できません。");
+    case Kind::NotOwned:
+        return QStringLiteral("ほかのユーザーのファイルまたはフォルダには書き込みません。");
     case Kind::Other:
         break;
     }
     return QStringLiteral("エラーが発生しました。");
+}
+
+// The folder or file and its owner in the user's words, above the usual line,
+// so that the user knows what to hand back to whom.
+QString ownerLine(const platform::NotOwnedError &error)
+{
+    return QStringLiteral("「%1」はユーザー「%2」のものです。\r\n")
+        .arg(QString::fromStdString(error.path().string()),
+             QString::fromStdString(platform::userName(error.owner())));
 }
 
 } // namespace
@@ -33,7 +45,10 @@ QString uncaughtErrorText(const std::exception &error)
 {
     const auto *platformError = dynamic_cast<const platform::Error *>(&error);
     const Kind kind = platformError ? platformError->kind() : Kind::Other;
-    return QStringLiteral("%1\r\n%2").arg(summaryOf(kind), QString::fromUtf8(error.what()));
+    const auto *notOwned = dynamic_cast<const platform::NotOwnedError *>(&error);
+    return QStringLiteral("%1%2\r\n%3")
+        .arg(notOwned ? ownerLine(*notOwned) : QString(), summaryOf(kind),
+             QString::fromUtf8(error.what()));
 }
 
 void reportUncaughtError(const std::exception &error)

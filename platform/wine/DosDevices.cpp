@@ -5,6 +5,7 @@
 #include "platform/DriveLinks.h"
 #include "platform/Failure.h"
 #include "platform/FileLock.h"
+#include "platform/Ownership.h"
 
 #include <cerrno>
 #include <cstring>
@@ -52,6 +53,22 @@ std::string folderFailure(int prefixFd)
         return "its dosdevices is a symbolic link";
     if (!S_ISDIR(status.st_mode))
         return "its dosdevices is not a folder";
+    return {};
+}
+
+// Why a folder of the prefix, `what`, is not safe to make links in: another
+// user's, or one that others may change under us (any group or other write
+// permission, sticky or not), so that a letter of ours could be swapped for
+// theirs. Empty when it is safe.
+std::string controlFailure(int fd, const std::string &what)
+{
+    struct stat status;
+    if (fstat(fd, &status) != 0)
+        return "cannot examine " + what + ": " + std::strerror(errno);
+    if (status.st_uid != geteuid())
+        return what + " belongs to another user (" + userName(status.st_uid) + ")";
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return what + " is writable by other users";
     return {};
 }
 
@@ -112,16 +129,15 @@ std::string DosDevices::openFolders()
     prefixFd_ = open(prefix_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (prefixFd_ < 0)
         return prefixFailure(errno);
+    if (std::string problem = controlFailure(prefixFd_, "the prefix"); !problem.empty())
+        return problem;
     if (std::string problem = folderFailure(prefixFd_); !problem.empty())
         return problem;
     folderFd_ = openat(prefixFd_, FolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folderFd_ < 0)
         return std::string("cannot open dosdevices: ") + std::strerror(errno);
-    struct stat status;
-    if (fstat(folderFd_, &status) != 0)
-        return std::string("cannot examine dosdevices: ") + std::strerror(errno);
-    if (status.st_uid != geteuid())
-        return "its dosdevices belongs to another user";
+    if (std::string problem = controlFailure(folderFd_, "its dosdevices"); !problem.empty())
+        return problem;
     if (!exists(SystemDrive))
         return "half created: its dosdevices has no c:";
     return {};

@@ -31,9 +31,9 @@ QImage pictureOf(const QIcon &icon)
 
 // Every state, for the tests that walk them all.
 const QList<platform::SlotState> AllStates = {
-    platform::SlotState::Unset,    platform::SlotState::BadLetter, platform::SlotState::Missing,
-    platform::SlotState::Unmapped, platform::SlotState::Taken,     platform::SlotState::Elsewhere,
-    platform::SlotState::Live};
+    platform::SlotState::Unset,     platform::SlotState::BadLetter, platform::SlotState::Missing,
+    platform::SlotState::Unsafe,    platform::SlotState::Unmapped,  platform::SlotState::Taken,
+    platform::SlotState::Elsewhere, platform::SlotState::Live};
 
 // Relative luminance as the contrast ratio of the web's accessibility
 // guidelines counts it.
@@ -81,7 +81,7 @@ QColor mainColour(const QImage &picture, QColor background)
 }
 
 // How a fixture puts the drives folder and the slot's folder into a state.
-enum class Fixture { None, LinkToFolder, LinkElsewhere, FolderOnLetter, FileOnLetter };
+enum class Fixture { None, LinkToFolder, LinkElsewhere, FolderOnLetter, FileOnLetter, OpenDrives };
 
 } // namespace
 
@@ -130,6 +130,12 @@ private slots:
                                  << QStringLiteral("フォルダなし\nフォルダ「%1/gone」がないか、"
                                                    "フォルダではありません")
                                         .arg(root);
+        QTest::newRow("unsafe") << "Z" << folder << Fixture::OpenDrives << "unsafe"
+                                << QStringLiteral(
+                                       "安全でないフォルダ\n「%1/drives」はほかのユーザーも"
+                                       "使えるので（モード 0777）、仮想ドライブのフォルダ"
+                                       "として使いません")
+                                       .arg(root);
         QTest::newRow("unmapped") << "Z" << folder << Fixture::None << "unmapped"
                                   << QStringLiteral(
                                          "未接続\nZ: はドライブとして作成されていません");
@@ -311,6 +317,11 @@ private:
             break;
         case Fixture::FileOnLetter:
             std::ofstream(link()) << "not a link";
+            break;
+        case Fixture::OpenDrives:
+            // Anyone could have swapped the link: it is not taken as the user's.
+            fs::create_directory_symlink(folder(), link());
+            fs::permissions(environment_->drivesFolder(), fs::perms::all);
             break;
         }
     }

@@ -14,7 +14,7 @@ using testing_support::tree;
 namespace {
 
 // How a row's fixture holds the letter Z in the drives folder.
-enum class Entry { None, LinkToFolder, LinkElsewhere, Folder, File };
+enum class Entry { None, LinkToFolder, LinkElsewhere, Folder, File, LinkInAnOpenDrivesFolder };
 
 struct StateRow
 {
@@ -50,6 +50,7 @@ protected:
     {
         const fs::path link = environment_.drivesFolder() / "Z:";
         fs::remove_all(link);
+        fs::permissions(environment_.drivesFolder(), fs::perms::owner_all);
         switch (entry) {
         case Entry::None:
             break;
@@ -64,6 +65,10 @@ protected:
             break;
         case Entry::File:
             std::ofstream(link) << "x";
+            break;
+        case Entry::LinkInAnOpenDrivesFolder:
+            fs::create_directory_symlink(root() / "作業", link);
+            fs::permissions(environment_.drivesFolder(), fs::perms::all);
             break;
         }
     }
@@ -104,6 +109,11 @@ TEST_F(StatusProcess, EachStateWithItsReasonAndTheExitStatus)
         {"elsewhere", "Z", "<root>/作業", Entry::LinkElsewhere,
          "Z: は別の場所「<root>/other」を指しています", 1},
         {"live", "Z", "<root>/作業", Entry::LinkToFolder, "Z: は「<root>/作業」を指しています", 0},
+        {"unsafe", "Z", "<root>/作業", Entry::LinkInAnOpenDrivesFolder,
+         "「<root>/drives」はほかのユーザーも使えるので（モード "
+         "0777）、仮想ドライブのフォルダとして使"
+         "いません",
+         1},
     };
     for (const StateRow &row : rows) {
         const std::string folder = expand(row.folder);

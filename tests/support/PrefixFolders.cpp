@@ -13,9 +13,18 @@ Listing freshEntries()
     return {{"c:", "../drive_c"}, {"z:", "/"}};
 }
 
+namespace {
+
+// Wine's own folders are the user's alone to change, whatever the umask of the test.
+const fs::perms FolderMode = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec;
+
+} // namespace
+
 void makeEntries(const fs::path &dosdevices, const Listing &entries)
 {
     fs::create_directories(dosdevices);
+    fs::permissions(dosdevices, FolderMode);
     for (const auto &[name, target] : entries)
         fs::create_symlink(target, dosdevices / name);
 }
@@ -23,6 +32,7 @@ void makeEntries(const fs::path &dosdevices, const Listing &entries)
 void makePrefix(const fs::path &prefix, const Listing &entries)
 {
     fs::create_directories(prefix / "drive_c" / "windows");
+    fs::permissions(prefix, FolderMode);
     writeFile(prefix / "system.reg", "WINE REGISTRY Version 2\n");
     makeEntries(prefix / "dosdevices", entries);
 }

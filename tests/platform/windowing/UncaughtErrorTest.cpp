@@ -1,5 +1,6 @@
 #include "platform/windowing/UncaughtError.h"
 #include "platform/DrivesFolder.h"
+#include "platform/Ownership.h"
 #include "platform/PlatformError.h"
 #include "platform/RegularFile.h"
 #include "platform/programs/ProgramResolve.h"
@@ -74,11 +75,22 @@ private slots:
               "refusing " + (root / "fifo").string() + ": it is a FIFO, not a regular file"}},
             {"drives folder",
              {[] { platform::ensureDrivesFolder(); },
-              "the drives folder " + (root / "not a folder").string() + " is not a folder"}},
+              "refusing " + (root / "not a folder").string() + ": it is not a folder"}},
             {"other", {[] { throw std::runtime_error("boom"); }, "boom"}},
         };
         const auto &[fail, detail] = failures.at(name);
         QCOMPARE(textOf(fail), summary + "\r\n" + QString::fromStdString(detail));
+    }
+
+    // Another user's file or folder is named with its owner in the user's words,
+    // so that they know what to have removed or handed back, and by whom.
+    void namesAnotherUsersFolderAndItsOwner()
+    {
+        const platform::NotOwnedError error("/home/alice/.config/sorvane", 0);
+        QCOMPARE(windowing::uncaughtErrorText(error),
+                 QStringLiteral("「/home/alice/.config/sorvane」はユーザー「root」のものです。\r\n"
+                                "ほかのユーザーのファイルまたはフォルダには書き込みません。\r\n") +
+                     QString::fromUtf8(error.what()));
     }
 };
 

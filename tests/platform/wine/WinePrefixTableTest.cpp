@@ -3,6 +3,7 @@
 
 #include "tests/support/PrefixFolders.h"
 #include "tests/support/TempEnvironment.h"
+#include "tests/support/ThrowawayUser.h"
 
 #include <cerrno>
 #include <cstring>
@@ -21,13 +22,17 @@ namespace {
 
 // How a row's prefix is laid out beyond its dosdevices entries.
 enum class Shape {
-    Plain,           // a prefix folder holding dosdevices
-    ReachedByLink,   // the prefix path is a link to the prefix folder
-    Unwritable,      // dosdevices refuses new entries
-    OtherUsers,      // dosdevices belongs to another user
-    Missing,         // no prefix folder at all
-    NoDosDevices,    // a prefix folder without dosdevices
-    LinkedDosDevices // dosdevices is a link to a folder elsewhere
+    Plain,            // a prefix folder holding dosdevices
+    ReachedByLink,    // the prefix path is a link to the prefix folder
+    Unwritable,       // dosdevices refuses new entries
+    OtherUsers,       // dosdevices belongs to another user
+    OtherUsersPrefix, // the prefix folder belongs to another user
+    OpenDosDevices,   // anyone may add and remove entries of dosdevices (mode 0777)
+    GroupsDosDevices, // the group may add and remove entries of dosdevices (mode 0775)
+    OpenPrefix,       // anyone may replace dosdevices in the prefix folder (mode 0777)
+    Missing,          // no prefix folder at all
+    NoDosDevices,     // a prefix folder without dosdevices
+    LinkedDosDevices  // dosdevices is a link to a folder elsewhere
 };
 
 // Each listing writes "<drives>" for the drives folder. The scene: Z: is mapped
@@ -96,6 +101,16 @@ const Row Rows[] = {
     unchanged("unwritable", Shape::Unwritable, Fresh, "missing", ": not writable"),
     unchanged("other_users", Shape::OtherUsers, Fresh, "its dosdevices belongs to another user",
               ": its dosdevices belongs to another user"),
+    unchanged("prefix_of_another_user", Shape::OtherUsersPrefix, Fresh,
+              "the prefix belongs to another user", ": the prefix belongs to another user"),
+    unchanged("dosdevices_open_to_all", Shape::OpenDosDevices, Fresh,
+              "its dosdevices is writable by other users",
+              ": its dosdevices is writable by other users"),
+    unchanged("dosdevices_open_to_the_group", Shape::GroupsDosDevices, Fresh,
+              "its dosdevices is writable by other users",
+              ": its dosdevices is writable by other users"),
+    unchanged("prefix_open_to_all", Shape::OpenPrefix, Fresh,
+              "the prefix is writable by other users", ": the prefix is writable by other users"),
     unchanged("half_created_without_c", Shape::Plain, {{"z:", "/"}},
               "half created: its dosdevices has no c:", ": half created: its dosdevices has no c:"),
     unchanged("missing", Shape::Missing, {}, "missing", ": missing"),
@@ -222,13 +237,27 @@ private:
         case Shape::Plain:
         case Shape::Unwritable:
         case Shape::OtherUsers:
+        case Shape::OtherUsersPrefix:
+        case Shape::OpenDosDevices:
+        case Shape::GroupsDosDevices:
+        case Shape::OpenPrefix:
             testing_support::makePrefix(prefix(), entries);
             break;
         }
         if (row.shape == Shape::Unwritable)
             makeUnwritable();
         if (row.shape == Shape::OtherUsers)
-            giveAway();
+            giveAway(dosdevicesFolder());
+        if (row.shape == Shape::OtherUsersPrefix)
+            giveAway(prefix());
+        if (row.shape == Shape::OpenDosDevices)
+            fs::permissions(dosdevicesFolder(), fs::perms::all);
+        if (row.shape == Shape::GroupsDosDevices)
+            fs::permissions(dosdevicesFolder(), fs::perms::owner_all | fs::perms::group_all |
+                                                    fs::perms::others_read |
+                                                    fs::perms::others_exec);
+        if (row.shape == Shape::OpenPrefix)
+            fs::permissions(prefix(), fs::perms::all);
     }
 
     // Permission bits do not stop root, so root gets the immutable attribute.
@@ -262,14 +291,16 @@ private:
         return done;
     }
 
-    void giveAway()
+    void giveAway(const fs::path &folder)
     {
-        if (geteuid() != 0)
-            GTEST_SKIP() << "only root can give a folder to another user";
-        ASSERT_EQ(chown(dosdevicesFolder().c_str(), 65534, 65534), 0) << std::strerror(errno);
+        if (const std::string why = testing_support::whyNoThrowawayUsers(); !why.empty())
+            GTEST_SKIP() << why;
+        owner_.emplace();
+        owner_->own(folder);
     }
 
     testing_support::TempEnvironment environment_;
+    std::optional<testing_support::ThrowawayUser> owner_;
     platform::Reporter oldReporter_;
     std::vector<std::string> reports_;
     std::map<std::string, std::string> before_;
