@@ -16,8 +16,10 @@ extern std::int16_t SelectedSlot;
 // The folder of the last OK in the folder picker; never cleared. Starts empty.
 extern std::string SelectedFolder;
 
-// The start-up procedure: shows the main window modeless and returns. Throws what
-// loading the window throws.
+// The start-up procedure: shows the main window modeless and returns. Throws
+// platform::NotOwnedError, before any window, when a folder the manager writes
+// in (see platform::requireOwnFolders), the store or its lock is another user's;
+// else what loading the window throws.
 void Main();
 
 } // namespace Module1

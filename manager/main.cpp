@@ -3,9 +3,7 @@
 #include "manager/Module1.h"
 #include "manager/Options.h"
 #include "manager/QtTranslations.h"
-#include "platform/OwnFolders.h"
 #include "platform/Report.h"
-#include "platform/profile/ProfileFile.h"
 #include "platform/windowing/App.h"
 #include "platform/windowing/Fonts.h"
 #include "platform/windowing/UncaughtError.h"
@@ -28,10 +26,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "sorvane: %.*s\n", int(message.size()), message.data());
     });
     try {
-        // Before the first window: nothing the user does may create a file that
-        // the store or the drives folder of another user would then hold.
-        platform::requireOwnFolders();
-        platform::requireOwnProfile(Module1::StoreFileName);
         Module1::Main();
     } catch (const std::exception &error) {
         windowing::reportUncaughtError(error);

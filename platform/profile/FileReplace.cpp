@@ -8,11 +8,13 @@
 #include "platform/RegularFile.h"
 #include "platform/Report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::detail {
 
@@ -97,6 +99,11 @@ void flushFolder(const std::filesystem::path &folder)
 
 enum class Swap { Done, Unsupported, Lost };
 
+bool sameFile(const FileStamp &a, const FileStamp &b)
+{
+    return a.device == b.device && a.inode == b.inode;
+}
+
 enum class Outcome { Refused, Unchanged, Written };
 
 // A temporary file "<file>.new-XXXXXX" beside `file`, removed again when it goes
@@ -130,13 +137,8 @@ public:
         return ::lstat(path_.c_str(), &status) == 0 ? stampOf(status) : FileStamp();
     }
 
-    // Whether this file's own bytes are at its name (not yet exchanged, or
-    // exchanged back).
-    bool holdsOwn() const
-    {
-        const FileStamp here = stampHere();
-        return here.device == own_.device && here.inode == own_.inode;
-    }
+    // This file's own bytes, as written.
+    const FileStamp &own() const { return own_; }
 
     // Writes `text`, gives the file `mode` when there is one (else it stays
     // 0600), flushes and closes it.
@@ -261,14 +263,24 @@ private:
         return same;
     }
 
-    // Exchanges the displaced file back. When a writer renamed its file over
-    // this writer's own in the meantime, that file is the newest and what the
-    // target would hold without Sorvane: it goes back instead.
+    // Exchanges the displaced file back. A writer may rename its file over the
+    // target at any moment in between (this process can be held up between any
+    // two steps): what an exchange brings out that this writer has not seen
+    // there before is the newest file, what the target would hold without
+    // Sorvane, and goes back in turn.
     void putBack(const TemporaryFile &temporary) const
     {
-        if (temporary.exchange() != Swap::Done ||
-            (!temporary.holdsOwn() && temporary.exchange() != Swap::Done))
-            report(failureMessage("cannot put back", target_, "another writer's text is lost"));
+        std::vector<FileStamp> seen = {temporary.own(), temporary.stampHere()};
+        for (int swap = 0; swap < Tries; ++swap) {
+            if (temporary.exchange() != Swap::Done)
+                break;
+            const FileStamp out = temporary.stampHere();
+            if (std::any_of(seen.begin(), seen.end(),
+                            [&](const FileStamp &file) { return sameFile(file, out); }))
+                return;
+            seen.push_back(out);
+        }
+        report(failureMessage("cannot put back", target_, "another writer's text is lost"));
     }
 
     const std::filesystem::path &target_;

@@ -1,11 +1,16 @@
 #include "manager/Form3.h"
+#include "manager/Module1.h"
+#include "platform/Ownership.h"
 #include "platform/PlatformError.h"
 #include "platform/windowing/ListBox.h"
 #include "tests/platform/windowing/WindowingSeams.h"
 #include "tests/support/RecordedStarts.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempEnvironment.h"
+#include "tests/support/ThrowawayUser.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -14,6 +19,9 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
+#include <unistd.h>
 
 using testing_support::AnsweredQuestions;
 using testing_support::RecordedEnds;
@@ -64,6 +72,41 @@ private slots:
         delete form_.data();
         ends_.reset();
         environment_.reset();
+    }
+
+    // Run as root with a user's environment, the manager refuses before its first
+    // window when the store's folder or the store's lock is that user's: the
+    // error names what and whose (its box is UncaughtErrorTest's), and nothing
+    // is created.
+    void startUpRefusesAnotherUsersStoreFolderOrLock()
+    {
+        if (const std::string why = testing_support::whyNoThrowawayUsers(); !why.empty())
+            QSKIP(why.c_str());
+        const testing_support::ThrowawayUser alice;
+        const std::filesystem::path windows = environment_->windowsDirectory();
+        const std::filesystem::path lock = environment_->storePath().string() + ".lock";
+        const auto refusesNaming = [&](const std::filesystem::path &hers) {
+            const std::set<std::filesystem::path> before =
+                testing_support::tree(environment_->root());
+            std::optional<std::filesystem::path> refused;
+            try {
+                Module1::Main();
+            } catch (const platform::NotOwnedError &error) {
+                QCOMPARE(error.owner(), alice.uid());
+                refused = error.path();
+            }
+            QCOMPARE(refused, std::optional<std::filesystem::path>(hers));
+            for (QWidget *window : QApplication::topLevelWidgets())
+                QVERIFY(!qobject_cast<Form3 *>(window));
+            QCOMPARE(testing_support::tree(environment_->root()), before);
+        };
+        std::filesystem::create_directories(windows);
+        alice.own(windows);
+        refusesNaming(windows);
+        QCOMPARE(::lchown(windows.c_str(), geteuid(), getegid()), 0);
+        testing_support::writeFile(lock, "");
+        alice.own(lock);
+        refusesNaming(lock);
     }
 
     void rowsShowTheStore_data()
