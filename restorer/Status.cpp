@@ -1,5 +1,6 @@
 #include "restorer/Status.h"
 
+#include "platform/Ascii.h"
 #include "platform/DrivesFolder.h"
 #include "platform/PlatformError.h"
 #include "platform/Report.h"
@@ -16,16 +17,6 @@ namespace Status {
 
 namespace {
 
-// A field of the line must not break the line or its columns.
-std::string field(std::string text)
-{
-    for (char &c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
-    }
-    return text;
-}
-
 // One more field per enabled Wine prefix, "<state>:<prefix>": whether the
 // slot's letter is there, held by an entry of the prefix's own, missing, or the
 // prefix skipped. A slot without a usable letter has no letter to look for.
@@ -39,7 +30,7 @@ std::string prefixFields(const std::vector<platform::wine::PrefixLetters> &prefi
     for (const auto &entry : platform::wine::letterStates(prefixes, letter[0])) {
         const std::string word =
             entry.state ? std::string(platform::wine::letterStateName(*entry.state)) : "skipped";
-        fields += '\t' + field(word + ":" + entry.prefix.string());
+        fields += '\t' + platform::controlsShown(word + ":" + entry.prefix.string());
     }
     return fields;
 }
@@ -64,11 +55,11 @@ int PrintSlotStates(std::FILE *out)
         const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
         if (status.state != platform::SlotState::Unset && status.state != platform::SlotState::Live)
             exitStatus = 1;
-        const std::string line = std::to_string(slot) + '\t' +
-                                 std::string(platform::stateWord(status.state)) + '\t' +
-                                 field(letter) + '\t' + field(folder) + '\t' +
-                                 field(SlotStateReason(status, letter, folder)) +
-                                 prefixFields(prefixes, status.state, letter) + '\n';
+        const std::string line =
+            std::to_string(slot) + '\t' + std::string(platform::stateWord(status.state)) + '\t' +
+            platform::controlsShown(letter) + '\t' + platform::controlsShown(folder) + '\t' +
+            platform::controlsShown(SlotStateReason(status, letter, folder)) +
+            prefixFields(prefixes, status.state, letter) + '\n';
         std::fwrite(line.data(), 1, line.size(), out);
     }
     return exitStatus;

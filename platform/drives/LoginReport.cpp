@@ -1,5 +1,7 @@
 #include "platform/drives/LoginReport.h"
 
+#include "platform/Ascii.h"
+
 #include <array>
 #include <charconv>
 
@@ -13,16 +15,6 @@ constexpr std::string_view TimeKey = "time\t";
 constexpr std::array<std::string_view, 7> ResultWords = {
     "unset", "mapped", "skipped", "refused", "started", "failed", "not-run",
 };
-
-std::string field(std::string_view text)
-{
-    std::string shown(text);
-    for (char &c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
-    }
-    return shown;
-}
 
 std::vector<std::string_view> split(std::string_view line, char separator)
 {
@@ -41,7 +33,8 @@ std::string slotFields(std::size_t slot, const LoginSlot &entry)
 {
     return std::to_string(slot) + '\t' +
            std::string(ResultWords.at(static_cast<std::size_t>(entry.result))) + '\t' +
-           field(entry.letter) + '\t' + field(entry.folder) + '\t' + field(entry.reason);
+           platform::controlsShown(entry.letter) + '\t' + platform::controlsShown(entry.folder) +
+           '\t' + platform::controlsShown(entry.reason);
 }
 
 std::optional<SlotState> stateOfWord(std::string_view word)
@@ -97,8 +90,8 @@ std::string formatLoginSlots(const std::vector<LoginSlot> &results)
 
 std::string formatLoginReport(const LoginReport &report)
 {
-    std::string text =
-        std::string(VersionLine) + '\n' + std::string(TimeKey) + field(report.time) + '\n';
+    std::string text = std::string(VersionLine) + '\n' + std::string(TimeKey) +
+                       platform::controlsShown(report.time) + '\n';
     for (std::size_t slot = 0; slot < report.results.size(); ++slot) {
         text += slotFields(slot, report.results[slot]) + '\t' +
                 std::string(stateWord(report.results[slot].after)) + '\n';
