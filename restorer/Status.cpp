@@ -10,6 +10,7 @@
 #include "platform/wine/WineLetters.h"
 #include "store/Module1.h"
 #include "store/SlotStateText.h"
+#include "store/SlotVolumes.h"
 
 #include <string>
 
@@ -52,13 +53,18 @@ int PrintSlotStates(std::FILE *out)
         const std::string key = SlotKey(slot);
         const std::string letter = GetIniValue(DriveSection, key);
         const std::string folder = GetIniValue(FolderSection, key);
-        const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
+        // Judged by the folder a restore maps, as the tooltips are.
+        const platform::SlotFolder found =
+            letter.empty() ? platform::SlotFolder{folder, {}} : ResolveSlotFolder(slot, folder);
+        const platform::SlotStatus status = platform::slotStatus(letter, found.folder, drives);
         if (status.state != platform::SlotState::Unset && status.state != platform::SlotState::Live)
             exitStatus = 1;
         const std::string line =
             std::to_string(slot) + '\t' + std::string(platform::stateWord(status.state)) + '\t' +
             platform::controlsShown(letter) + '\t' + platform::controlsShown(folder) + '\t' +
-            platform::controlsShown(SlotStateReason(status, letter, folder)) +
+            platform::controlsShown(found.foundOnVolume()
+                                        ? FoundOnVolumeText(folder, found)
+                                        : SlotStateReason(status, letter, folder)) +
             prefixFields(prefixes, status.state, letter) + '\n';
         std::fwrite(line.data(), 1, line.size(), out);
     }
