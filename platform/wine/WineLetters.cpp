@@ -61,9 +61,10 @@ std::vector<PrefixLetter> letterStates(const std::vector<PrefixLetters> &prefixe
     return states;
 }
 
-void reconcileLetters(const Prefixes &prefixes, const fs::path &drives,
+bool reconcileLetters(const Prefixes &prefixes, const fs::path &drives,
                       const LiveLetters &live) noexcept
 {
+    bool served = true;
     for (const fs::path &prefix : prefixes) {
         try {
             const DosDevices folder(prefix);
@@ -71,8 +72,10 @@ void reconcileLetters(const Prefixes &prefixes, const fs::path &drives,
             reconcile(folder, drives, live());
         } catch (const std::exception &error) {
             report(error.what());
+            served = false;
         }
     }
+    return served;
 }
 
 } // namespace platform::wine

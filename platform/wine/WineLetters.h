@@ -51,8 +51,9 @@ using LiveLetters = std::function<std::string()>;
 // stays as it is. `live` is read under each prefix's lock, so that of two
 // processes doing this at once, the later one sees what the earlier one saw.
 // Each prefix that is skipped, or whose links cannot all be made or removed, is
-// reported with its reason; the rest are still served. Never throws.
-void reconcileLetters(const Prefixes &prefixes, const std::filesystem::path &drives,
+// reported with its reason; the rest are still served. Never throws. Returns
+// true when every prefix was served, false when one was reported.
+bool reconcileLetters(const Prefixes &prefixes, const std::filesystem::path &drives,
                       const LiveLetters &live) noexcept;
 
 } // namespace platform::wine
