@@ -61,6 +61,16 @@ std::vector<PrefixLetter> letterStates(const std::vector<PrefixLetters> &prefixe
     return states;
 }
 
+std::vector<fs::path> holdingPrefixes(const std::vector<PrefixLetter> &states)
+{
+    std::vector<fs::path> holders;
+    for (const PrefixLetter &entry : states) {
+        if (entry.state == LetterState::Held)
+            holders.push_back(entry.prefix);
+    }
+    return holders;
+}
+
 bool reconcileLetters(const Prefixes &prefixes, const fs::path &drives,
                       const LiveLetters &live) noexcept
 {

@@ -42,6 +42,10 @@ std::vector<PrefixLetters> readPrefixLetters(const Prefixes &prefixes,
 // The state of `letter` in each of `prefixes`, in their order.
 std::vector<PrefixLetter> letterStates(const std::vector<PrefixLetters> &prefixes, char letter);
 
+// The prefixes of `states`, in their order, where an entry of the prefix's own
+// holds the letter: Windows programs there see that entry, never the mapping.
+std::vector<std::filesystem::path> holdingPrefixes(const std::vector<PrefixLetter> &states);
+
 // The upper-case letters of the mappings live now, read when called.
 using LiveLetters = std::function<std::string()>;
 
