@@ -192,10 +192,11 @@ std::array<LetterState, 26> DosDevices::letters(const fs::path &drives) const
     const int listed = fcntl(folderFd_, F_DUPFD_CLOEXEC, 0);
     DIR *dir = listed < 0 ? nullptr : fdopendir(listed);
     if (!dir) {
+        const int error = errno;
         if (listed >= 0)
             close(listed);
         throw PrefixSkipped(prefix_,
-                            std::string("cannot list dosdevices: ") + std::strerror(errno));
+                            std::string("cannot list dosdevices: ") + std::strerror(error));
     }
     const Listing listing{dir};
     rewinddir(dir); // the copy shares the held descriptor's offset
