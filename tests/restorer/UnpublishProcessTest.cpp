@@ -84,6 +84,8 @@ TEST_F(UnpublishProcess, RemovesSorvanesPlacesAndLettersAndNothingElse)
     makePrefix(found, withOurs);
     environment_.writeStore("[Drive]\n0=Y\n[Folder]\n0=" + (environment_.root() / "作業").string() +
                             "\n[Options]\nWinePrefixes=" + configured.string() + "\n");
+    fs::create_directories(environment_.gtkBookmarksPath().parent_path());
+    fs::create_directories(environment_.kdePlacesPath().parent_path());
     const std::string otherDrives = "file:///elsewhere/drives/Y: Y: 作業\n";
     writeFile(environment_.gtkBookmarksPath(), "file://" + ours('Y') + " Y: 作業\n" +
                                                    UserBookmarks + otherDrives + "file://" +
