@@ -3,7 +3,8 @@
 # make test SANITIZE=1   the same in build-sanitize, everything under ASan and UBSan.
 # make fuzz  runs every libFuzzer target for FUZZ_SECONDS on its corpus (clang).
 # make fuzz-replay       replays the committed fuzz corpus once, as CI does.
-# make deb   builds the Debian package $(BUILD)/sorvane_<version>_<arch>.deb.
+# make deb   builds the Debian packages $(BUILD)/sorvane_<version>_<arch>.deb and its
+#            -dbgsym with dpkg-buildpackage, from a copy of this checkout.
 # make install PREFIX=/usr/local   installs into PREFIX without a package.
 # make bench  builds the package's configuration in $(BENCH_BUILD), runs the benchmarks, writes docs/PERFORMANCE.md.
 SANITIZE ?= 0
@@ -27,7 +28,7 @@ all: build
 # them keeps them.
 define configure
 	@if [ ! -f $(BUILD)/CMakeCache.txt ] || { [ $(1) = ON ] && \
-	    ! grep -qx 'SORVANE_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt; }; then \
+	    ! grep -Eqx 'SORVANE_TESTS:[A-Z]+=ON' $(BUILD)/CMakeCache.txt; }; then \
 	    echo cmake -S . -B $(BUILD) -DSORVANE_TESTS=$(1) $(CONFIGURE_FLAGS); \
 	    cmake -S . -B $(BUILD) -DSORVANE_TESTS=$(1) $(CONFIGURE_FLAGS); \
 	fi
@@ -66,17 +67,22 @@ fuzz:
 	        $(FUZZ_BUILD)/corpus/$$target fuzz/corpus/$$target || exit 1; \
 	done
 
+# One line per step; what apt, CMake and the compiler say goes to $(LOGS).
+LOGS = $(BUILD)/logs
 run:
-	@tools/install-packages run
-	$(call configure,OFF)
-	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
-	$(BUILD)/bin/sorvane
+	@tools/install-packages --log $(LOGS)/packages.log run
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then \
+	    tools/logged $(LOGS)/configure.log "Configuring $(BUILD) without the tests" \
+	        cmake -S . -B $(BUILD) -DSORVANE_TESTS=OFF $(CONFIGURE_FLAGS); \
+	fi
+	@tools/logged $(LOGS)/build.log "Building $(RUN_TARGETS)" \
+	    cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
+	@echo "Starting $(BUILD)/bin/sorvane"
+	@$(BUILD)/bin/sorvane
 
 deb:
 	@tools/install-packages package
-	$(call configure,OFF)
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && cpack -G DEB
+	tools/build-deb $(BUILD) $(JOBS)
 
 install:
 	@tools/install-packages package

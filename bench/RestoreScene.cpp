@@ -140,14 +140,14 @@ std::string gtkBookmarksText(int lines, const fs::path &root)
 {
     std::string text;
     for (int line = 0; line < lines; ++line) {
-        const std::string name = "project " + std::to_string(line);
-        text.append("file://").append((root / "projects" / name).string()).append(" ");
-        text.append(name).append("\n");
+        const std::string number = std::to_string(line);
+        text.append("file://").append((root / "projects" / ("project-" + number)).string());
+        text.append(" project ").append(number).append("\n");
     }
     return text;
 }
 
-std::string kdePlacesText(int bookmarks, const fs::path &root)
+std::string kdePlacesText(int bookmarks)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xbel>\n"
                        "<xbel xmlns:bookmark=\"http://www.freedesktop.org/standards/"
@@ -155,7 +155,7 @@ std::string kdePlacesText(int bookmarks, const fs::path &root)
                        "xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
     for (int bookmark = 0; bookmark < bookmarks; ++bookmark) {
         const std::string name = "project" + std::to_string(bookmark);
-        text.append(" <bookmark href=\"file://").append((root / "projects" / name).string());
+        text.append(" <bookmark href=\"file:///srv/").append(name);
         text.append("\">\n  <title>").append(name).append("</title>\n  <info>\n");
         text.append("   <metadata owner=\"http://freedesktop.org\">\n"
                     "    <bookmark:icon name=\"folder\"/>\n   </metadata>\n");

@@ -59,7 +59,8 @@ private:
 // A GTK bookmarks file of `lines` bookmarks of the user's own.
 std::string gtkBookmarksText(int lines, const std::filesystem::path &root);
 
-// A KDE places file (XBEL) of `bookmarks` bookmarks of the user's own.
-std::string kdePlacesText(int bookmarks, const std::filesystem::path &root);
+// A KDE places file (XBEL) of `bookmarks` bookmarks of the user's own, short
+// ones (below /srv), so that 50,000 stay within what the places accept.
+std::string kdePlacesText(int bookmarks);
 
 } // namespace bench

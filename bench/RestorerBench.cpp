@@ -99,6 +99,7 @@ int main(int argc, char **argv)
             {"ten slots, places on: one process", on, oneProcess},
         };
         const auto grown = [&](const std::string &name, bench::RestoreCase which) {
+            which.name = name;
             rows.emplace_back(name + ": one process", std::move(which), oneProcess, true);
         };
         for (const int lines : {1000, 100000}) {
@@ -108,7 +109,7 @@ int main(int argc, char **argv)
         }
         for (const int bookmarks : {10, 50000}) {
             bench::RestoreCase which = on;
-            which.kde = bench::kdePlacesText(bookmarks, root);
+            which.kde = bench::kdePlacesText(bookmarks);
             grown("KDE places of " + std::to_string(bookmarks) + " bookmarks", which);
         }
         for (const int count : {10, 100}) {

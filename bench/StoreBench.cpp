@@ -97,11 +97,13 @@ void OpenFloor(benchmark::State &state, const std::string &store)
         benchmark::DoNotOptimize(bench::openRead4KClose(path));
 }
 
-// ListRenewal's reads: "Drive" then "Folder" for each of the ten slots.
+// ListRenewal's reads: one snapshot of the store, then "Drive" and "Folder" for
+// each of the ten slots answered from it.
 void ListRenewal(benchmark::State &state, const std::string &store)
 {
     stores().use(store);
     for (auto _ : state) {
+        const Module1::StoreSnapshot snapshot;
         for (std::int16_t slot = 0; slot < Module1::SlotCount; ++slot) {
             const std::string key = Module1::SlotKey(slot);
             benchmark::DoNotOptimize(Module1::GetIniValue(Module1::DriveSection, key));
@@ -123,15 +125,20 @@ void ListRenewalFloor(benchmark::State &state, const std::string &store)
         state.SkipWithError(("found " + std::to_string(found) + " of the twenty values").c_str());
 }
 
-// Writes the value the slot already holds, so that every iteration changes the
-// same bytes of the same file.
+// Writes "B" and "A" in turn into slot 0's letter, so that every iteration
+// changes the same bytes of the same file (a write that changes nothing writes
+// nothing), and leaves "A" there for the reads.
 void SetIniValue(benchmark::State &state, const std::string &store)
 {
     stores().use(store);
+    bool changed = false;
     for (auto _ : state) {
-        if (Module1::SetIniValue(Module1::DriveSection, "0", "A") == 0)
+        changed = !changed;
+        if (Module1::SetIniValue(Module1::DriveSection, "0", changed ? "B" : "A") == 0)
             state.SkipWithError("the write was refused");
     }
+    if (changed && Module1::SetIniValue(Module1::DriveSection, "0", "A") == 0)
+        state.SkipWithError("the write was refused");
 }
 
 void RewriteFloor(benchmark::State &state, const std::string &store)

@@ -3,6 +3,8 @@
 #include "manager/PrefixStateText.h"
 #include "manager/SlotStateIcon.h"
 #include "platform/DrivesFolder.h"
+#include "platform/PlatformError.h"
+#include "platform/drives/LoginReport.h"
 #include "platform/drives/SlotState.h"
 #include "platform/windowing/ListBox.h"
 #include "platform/wine/PrefixDiscovery.h"
@@ -52,6 +54,44 @@ QString slotStateText(const platform::SlotStatus &status, const std::string &let
              QString::fromStdString(Module1::SlotStateReason(status, letter, folder)), prefixLines);
 }
 
+// This session's login report, or why there is none to read: read once for all
+// the rows.
+struct LoginRecord
+{
+    std::optional<platform::LoginReport> report;
+    QString unreadable; // the reason, when the report is there and cannot be read
+};
+
+LoginRecord readLoginRecord()
+{
+    try {
+        return {platform::readLoginReport(), {}};
+    } catch (const platform::Error &error) {
+        return {std::nullopt, QStringLiteral("ログイン時の復元の記録を読めません: %1")
+                                  .arg(QString::fromStdString(error.what()))};
+    }
+}
+
+// The line a set row adds about the login: its result when that differs from
+// the slot's state now, or that no restore ran in this session.
+QString loginLine(const LoginRecord &login, int slot, platform::SlotState now,
+                  const std::string &letter, const std::string &folder)
+{
+    if (now == platform::SlotState::Unset)
+        return {};
+    if (!login.unreadable.isEmpty())
+        return QStringLiteral("\n") + login.unreadable;
+    if (!login.report) {
+        const std::string_view text = Module1::NoLoginRestoreText;
+        return QStringLiteral("\n") + QString::fromUtf8(text.data(), qsizetype(text.size()));
+    }
+    if (std::size_t(slot) >= login.report->results.size())
+        return {};
+    const std::string line =
+        Module1::LoginResultLine(login.report->results[std::size_t(slot)], now, letter, folder);
+    return line.empty() ? QString() : QStringLiteral("\n") + QString::fromStdString(line);
+}
+
 } // namespace
 
 void Form3::ShowSlotStates()
@@ -66,6 +106,7 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
     // Each prefix is read once for all the rows.
     const std::vector<platform::wine::PrefixLetters> letters =
         platform::wine::readPrefixLetters(prefixes, drives.path);
+    const LoginRecord login = readLoginRecord();
     for (int slot = 0; slot < List1->count(); ++slot) {
         QListWidgetItem *row = List1->item(slot);
         const std::string letter = row->data(LetterRole).toByteArray().toStdString();
@@ -76,7 +117,8 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
             status.state == platform::SlotState::Live ? platform::wine::holdingPrefixes(states)
                                                       : std::vector<std::filesystem::path>();
         const QString text =
-            slotStateText(status, letter, folder, prefixLines(states, holders, letter));
+            slotStateText(status, letter, folder, prefixLines(states, holders, letter)) +
+            loginLine(login, slot, status.state, letter, folder);
         row->setIcon(SlotStateIcon(status.state, holders.empty() ? SlotReach::Everywhere
                                                                  : SlotReach::NotEverywhere));
         row->setToolTip(text);

@@ -65,4 +65,15 @@ constexpr std::string_view trimmedBlanks(std::string_view text)
     return trimmedBy(text, isAsciiBlank);
 }
 
+// `text` with each ASCII control character, tab and line ends included, shown as
+// '?': a field of a tab-separated line then keeps its line and its column.
+inline std::string controlsShown(std::string_view text)
+{
+    std::string shown(text);
+    std::replace_if(
+        shown.begin(), shown.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }, '?');
+    return shown;
+}
+
 } // namespace platform

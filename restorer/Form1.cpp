@@ -1,10 +1,15 @@
 #include "restorer/Form1.h"
 
 #include "platform/DrivesFolder.h"
+#include "platform/PlatformError.h"
+#include "platform/Report.h"
+#include "platform/drives/LoginReport.h"
+#include "platform/drives/SlotState.h"
 #include "platform/drives/SubstProgram.h"
 #include "platform/places/Places.h"
 #include "platform/programs/ProgramStart.h"
 #include "store/Module1.h"
+#include "store/SlotStateText.h"
 
 #include <optional>
 
@@ -32,22 +37,104 @@ SlotOutcome RestoreSlot(std::int16_t slot)
     return here.value_or(SlotOutcome{SlotOutcome::Kind::Started, {}});
 }
 
+namespace {
+
+using platform::LoginResult;
+using platform::LoginSlot;
+
+// What the report says of a slot whose restore came to `outcome`, judged with
+// the slot's status before and after it.
+LoginSlot reportedSlot(const SlotOutcome &outcome, std::string letter, std::string folder,
+                       const platform::SlotStatus &before, const platform::SlotStatus &after)
+{
+    LoginSlot slot{LoginResult::Unset, std::move(letter), std::move(folder), {}, after.state};
+    switch (outcome.kind) {
+    case SlotOutcome::Kind::Unset:
+        break;
+    case SlotOutcome::Kind::Mapped:
+        slot.result = LoginResult::Mapped;
+        slot.reason = Module1::SlotStateReason(after, slot.letter, slot.folder);
+        break;
+    case SlotOutcome::Kind::Refused:
+        // A folder that is not there, or a drive made already, leaves nothing to
+        // do; SUBST's own words say less than the state does.
+        if (before.state == platform::SlotState::Missing ||
+            before.state == platform::SlotState::Live) {
+            slot.result = LoginResult::Skipped;
+            slot.reason = Module1::SlotStateReason(before, slot.letter, slot.folder);
+        } else {
+            slot.result = LoginResult::Refused;
+            slot.reason = outcome.reason;
+        }
+        break;
+    case SlotOutcome::Kind::Started:
+        slot.result = LoginResult::Started;
+        slot.reason = std::string(Module1::LoginStartedReason);
+        break;
+    }
+    return slot;
+}
+
+// The report is what a user reads about this login; failing to write it takes
+// nothing from the restore itself.
+void writeReport(platform::LoginReport report)
+{
+    report.time = platform::loginReportTime();
+    try {
+        platform::writeLoginReport(report);
+    } catch (const platform::Error &error) {
+        platform::report(error.what());
+    }
+}
+
+} // namespace
+
 void Form_Load()
 {
-    const Module1::StoreSnapshot store;
+    using namespace Module1;
+    const StoreSnapshot store;
     // Places left from an earlier login, whose links went with it, go too: the
     // publish makes the places exactly the links there are.
     const auto publish = [] {
         platform::publishPlaces(platform::drivesFolder());
     };
+    // The drives folder is examined anew for each slot: the first mapping makes it.
+    const auto statusNow = [](const std::string &letter, const std::string &folder) {
+        return platform::slotStatus(letter, folder, platform::checkedDrivesFolder());
+    };
+    platform::LoginReport report;
     try {
-        for (std::int16_t slot = 0; slot < Module1::SlotCount; ++slot)
-            RestoreSlot(slot);
-    } catch (...) {
+        for (std::int16_t slot = 0; slot < SlotCount; ++slot) {
+            const std::string key = SlotKey(slot);
+            const std::string letter = GetIniValue(DriveSection, key);
+            const std::string folder = GetIniValue(FolderSection, key);
+            const platform::SlotStatus before = statusNow(letter, folder);
+            const SlotOutcome outcome = RestoreSlot(slot);
+            report.results.push_back(
+                reportedSlot(outcome, letter, folder, before, statusNow(letter, folder)));
+        }
+    } catch (const std::exception &error) {
+        const std::int16_t failed = std::int16_t(report.results.size());
+        for (std::int16_t slot = failed; slot < SlotCount; ++slot) {
+            const std::string key = SlotKey(slot);
+            std::string letter = GetIniValue(DriveSection, key);
+            std::string folder = GetIniValue(FolderSection, key);
+            const platform::SlotState after = statusNow(letter, folder).state;
+            const LoginResult result = slot == failed   ? LoginResult::Failed
+                                       : letter.empty() ? LoginResult::Unset
+                                                        : LoginResult::NotRun;
+            std::string reason = result == LoginResult::Failed   ? std::string(error.what())
+                                 : result == LoginResult::NotRun ? std::string(LoginNotRunReason)
+                                                                 : std::string();
+            report.results.push_back(
+                {result, std::move(letter), std::move(folder), std::move(reason), after});
+        }
         publish();
+        writeReport(std::move(report));
         throw;
     }
     publish();
+    writeReport(std::move(report));
 }
 
 } // namespace Form1

@@ -16,7 +16,7 @@ namespace {
 constexpr int UsageFailure = 2;
 
 const char *const Usage =
-    "使い方: sorvboot [--status | --unpublish | --help | --version]\n"
+    "使い方: sorvboot [--status | --last | --unpublish | --help | --version]\n"
     "\n"
     "引数なしで起動すると、スロット 0 から 9 の設定済みの仮想HDDを\n"
     "順に作成し直して終了します（ログイン時に実行します）。\n"
@@ -34,6 +34,13 @@ const char *const Usage =
     "             そうでなければ 1 を返します。live でも、\n"
     "             そのドライブ名をプレフィックス自身の項目が\n"
     "             使っていれば（held）1 です。\n"
+    "  --last     このセッションで最後に行った復元の記録を表示します:\n"
+    "             1行目は # 日時、続いてスロットごとに\n"
+    "             スロット<TAB>結果<TAB>ドライブ<TAB>フォルダ<TAB>理由\n"
+    "             結果は unset, mapped, skipped, refused, started,\n"
+    "             failed, not-run のいずれかです。\n"
+    "             記録があれば終了コード 0、このセッションでまだ復元が\n"
+    "             行われていなければ 1 を返します。\n"
     "  --unpublish\n"
     "             Sorvane が作った場所（ファイルマネージャーのサイドバー）と\n"
     "             Wine のドライブ名をすべて取り除き、ほかには何も\n"
@@ -49,7 +56,7 @@ std::optional<int> RunOptions(int argc, char **argv)
 {
     const auto read =
         platform::readProgramOptions(std::vector<std::string>(argv + 1, argv + argc),
-                                     {"--help", "--version", "--status", "--unpublish"});
+                                     {"--help", "--version", "--status", "--last", "--unpublish"});
     if (const auto *error = std::get_if<platform::UsageError>(&read)) {
         std::fprintf(stderr, "sorvboot: %s（使い方は sorvboot --help）\n", error->message.c_str());
         return UsageFailure;
@@ -59,6 +66,10 @@ std::optional<int> RunOptions(int argc, char **argv)
         return std::nullopt;
     if (option == "--status") {
         const int status = Status::PrintSlotStates(stdout);
+        return std::fflush(stdout) == 0 ? status : 1;
+    }
+    if (option == "--last") {
+        const int status = Status::PrintLastRestore(stdout, stderr);
         return std::fflush(stdout) == 0 ? status : 1;
     }
     if (option == "--unpublish")

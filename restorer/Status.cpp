@@ -1,7 +1,10 @@
 #include "restorer/Status.h"
 
+#include "platform/Ascii.h"
 #include "platform/DrivesFolder.h"
+#include "platform/PlatformError.h"
 #include "platform/Report.h"
+#include "platform/drives/LoginReport.h"
 #include "platform/drives/SlotState.h"
 #include "platform/wine/PrefixDiscovery.h"
 #include "platform/wine/WineLetters.h"
@@ -13,16 +16,6 @@
 namespace Status {
 
 namespace {
-
-// A field of the line must not break the line or its columns.
-std::string field(std::string text)
-{
-    for (char &c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
-    }
-    return text;
-}
 
 // Where the slot's letter stands in each enabled Wine prefix. A slot without a
 // usable letter has no letter to look for.
@@ -38,14 +31,13 @@ prefixStates(const std::vector<platform::wine::PrefixLetters> &prefixes, platfor
 
 // One more field per prefix, "<state>:<prefix>": whether the letter is there,
 // held by an entry of the prefix's own, missing, or the prefix skipped.
-
 std::string prefixFields(const std::vector<platform::wine::PrefixLetter> &states)
 {
     std::string fields;
     for (const auto &entry : states) {
         const std::string word =
             entry.state ? std::string(platform::wine::letterStateName(*entry.state)) : "skipped";
-        fields += '\t' + field(word + ":" + entry.prefix.string());
+        fields += '\t' + platform::controlsShown(word + ":" + entry.prefix.string());
     }
     return fields;
 }
@@ -78,11 +70,33 @@ int PrintSlotStates(std::FILE *out)
             exitStatus = 1;
         const std::string line =
             std::to_string(slot) + '\t' + std::string(platform::stateWord(status.state)) + '\t' +
-            field(letter) + '\t' + field(folder) + '\t' +
-            field(SlotStateReason(status, letter, folder)) + prefixFields(states) + '\n';
+            platform::controlsShown(letter) + '\t' + platform::controlsShown(folder) + '\t' +
+            platform::controlsShown(SlotStateReason(status, letter, folder)) +
+            prefixFields(states) + '\n';
         std::fwrite(line.data(), 1, line.size(), out);
     }
     return exitStatus;
+}
+
+int PrintLastRestore(std::FILE *out, std::FILE *errors)
+{
+    std::optional<platform::LoginReport> report;
+    try {
+        report = platform::readLoginReport();
+    } catch (const platform::Error &error) {
+        std::fprintf(errors, "sorvboot: %s\n", error.what());
+        return 1;
+    }
+    if (!report) {
+        std::fprintf(
+            errors, "sorvboot: このセッションではまだ復元が実行されていません（%s がありません）\n",
+            platform::loginReportPath().c_str());
+        return 1;
+    }
+    const std::string lines =
+        "# " + report->time + '\n' + platform::formatLoginSlots(report->results);
+    std::fwrite(lines.data(), 1, lines.size(), out);
+    return 0;
 }
 
 } // namespace Status

@@ -16,4 +16,12 @@ namespace Status {
 // enabled, no live letter is held by a prefix's own entry; 1 otherwise.
 int PrintSlotStates(std::FILE *out);
 
+// `sorvboot --last`: the login report of this session's last restore, a line
+// "# <time>" and then one line per slot,
+// "slot<TAB>result<TAB>letter<TAB>folder<TAB>reason", result one of "unset",
+// "mapped", "skipped", "refused", "started", "failed", "not-run". Returns 0; 1
+// when no restore has run in this session or its report cannot be read, which
+// `errors` is told.
+int PrintLastRestore(std::FILE *out, std::FILE *errors);
+
 } // namespace Status

@@ -108,4 +108,38 @@ std::string SlotStateReason(const platform::SlotStatus &status, std::string_view
     return std::string();
 }
 
+std::string_view LoginResultTitle(platform::LoginResult result)
+{
+    using platform::LoginResult;
+    switch (result) {
+    case LoginResult::Unset:
+        return "未設定";
+    case LoginResult::Mapped:
+        return "作成しました";
+    case LoginResult::Skipped:
+        return "省略しました";
+    case LoginResult::Refused:
+        return "作成できませんでした";
+    case LoginResult::Started:
+        return "コマンドを起動しました";
+    case LoginResult::Failed:
+        return "コマンドを起動できませんでした";
+    case LoginResult::NotRun:
+        return "実行されませんでした";
+    }
+    return "未設定";
+}
+
+std::string LoginResultLine(const platform::LoginSlot &login, platform::SlotState now,
+                            std::string_view letter, std::string_view folder)
+{
+    if (login.result == platform::LoginResult::Unset ||
+        (login.after == now && login.letter == letter && login.folder == folder))
+        return std::string();
+    std::string line = "ログイン時の復元: " + std::string(LoginResultTitle(login.result));
+    if (!login.reason.empty())
+        line += "（" + login.reason + "）";
+    return line;
+}
+
 } // namespace Module1

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/drives/LoginReport.h"
 #include "platform/drives/SlotState.h"
 
 #include <string>
@@ -20,5 +21,28 @@ std::string_view SlotStateTitle(platform::SlotState state);
 // that is missing, what holds the letter, where the link leads instead.
 std::string SlotStateReason(const platform::SlotStatus &status, std::string_view letter,
                             std::string_view folder);
+
+// The login report's reason for a slot whose command was another program,
+// started and not watched, and for a slot after a command that failed to start.
+inline constexpr std::string_view LoginStartedReason =
+    "作成コマンドを別のプログラムとして起動しました（結果は確認できません）";
+inline constexpr std::string_view LoginNotRunReason =
+    "前のスロットのコマンドを起動できなかったため、復元されませんでした";
+
+// The login result's short name: 作成しました, 省略しました, ...
+std::string_view LoginResultTitle(platform::LoginResult result);
+
+// What a row adds when its slot's login result says something its state now does
+// not: "ログイン時の復元: <title>（<reason>）"; empty when the slot was unset at
+// login, or the login left it as it is now (`now`, with `letter` and `folder` as
+// stored now).
+std::string LoginResultLine(const platform::LoginSlot &login, platform::SlotState now,
+                            std::string_view letter, std::string_view folder);
+
+// What a set row says when no restore has run in this session, with the likely causes.
+inline constexpr std::string_view NoLoginRestoreText =
+    "このセッションではログイン時の復元が実行されていません。\n"
+    "自動起動（sorvboot）が無効になっているか、systemd のユーザーユニットが有効なのに\n"
+    "ユーザーマネージャーが動いていない可能性があります。";
 
 } // namespace Module1

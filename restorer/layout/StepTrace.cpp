@@ -2,8 +2,10 @@
 // runs PROGRAM under ptrace, one instruction at a time, in every thread and in
 // every child until the child executes another program, and writes to OUT each
 // distinct address in PROGRAM's executable mapping in the order it first ran,
-// in hexadecimal, one a line. Exits with PROGRAM's status. Slow (a system call
-// per instruction): it serves restorer/layout/hot-functions, which is run by hand.
+// in hexadecimal, one a line, as the program's symbols give it (for a
+// position-independent program, less the address it was loaded at). Exits with PROGRAM's status.
+// Slow (a system call per instruction): it serves restorer/layout/hot-functions, which is run by
+// hand.
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -25,7 +27,18 @@ struct Range
 {
     std::uint64_t from = 0;
     std::uint64_t to = 0;
+    // What to subtract from an address in the mapping to get the symbols' one.
+    std::uint64_t bias = 0;
 };
+
+// Whether `program` is position-independent (an ELF file of type ET_DYN).
+bool positionIndependent(const char *program)
+{
+    std::ifstream file(program, std::ios::binary);
+    unsigned char header[18] = {};
+    file.read(reinterpret_cast<char *>(header), sizeof header);
+    return file && header[16] == 3 && header[17] == 0;
+}
 
 // The executable mapping of `program` in process `pid`.
 Range executableMapping(pid_t pid, const std::string &program)
@@ -33,18 +46,25 @@ Range executableMapping(pid_t pid, const std::string &program)
     char real[4096];
     if (!realpath(program.c_str(), real))
         return {};
+    Range code;
+    std::uint64_t loadedAt = 0;
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     for (std::string line; std::getline(maps, line);) {
         std::istringstream fields(line);
         std::string span, permissions, offset, device, inode, path;
         fields >> span >> permissions >> offset >> device >> inode >> path;
-        if (path == real && permissions.find('x') != std::string::npos) {
-            const std::size_t dash = span.find('-');
-            return {std::stoull(span.substr(0, dash), nullptr, 16),
-                    std::stoull(span.substr(dash + 1), nullptr, 16)};
-        }
+        if (path != real)
+            continue;
+        const std::size_t dash = span.find('-');
+        const std::uint64_t from = std::stoull(span.substr(0, dash), nullptr, 16);
+        if (std::stoull(offset, nullptr, 16) == 0)
+            loadedAt = from;
+        if (permissions.find('x') != std::string::npos && code.from == code.to)
+            code = {from, std::stoull(span.substr(dash + 1), nullptr, 16)};
     }
-    return {};
+    if (positionIndependent(real))
+        code.bias = loadedAt;
+    return code;
 }
 
 [[noreturn]] void fail(const char *what)
@@ -111,7 +131,8 @@ int main(int argc, char **argv)
             if (ptrace(PTRACE_GETREGS, pid, nullptr, &registers) == 0 &&
                 registers.rip >= code.from && registers.rip < code.to &&
                 seen.insert(registers.rip).second)
-                std::fprintf(out, "%llx\n", static_cast<unsigned long long>(registers.rip));
+                std::fprintf(out, "%llx\n",
+                             static_cast<unsigned long long>(registers.rip - code.bias));
             signal = 0;
         }
         ptrace(PTRACE_SINGLESTEP, pid, nullptr, reinterpret_cast<void *>(long(signal)));

@@ -192,10 +192,14 @@ def run(sorvane, work, started):
     os.symlink(live, os.path.join(drives, "Z:"))
     with open(os.path.join(work, "windows", "SORVTAB.ini"), "w", encoding="utf-8") as store:
         store.write(f"[Drive]\n0=Z\n1=Y\n2=X\n[Folder]\n0={live}\n1={gone}\n2={kept}\n")
+    # No restore has run in this session: each set row says so too.
+    no_restore = ("\nこのセッションではログイン時の復元が実行されていません。\n"
+                  "自動起動（sorvboot）が無効になっているか、systemd のユーザーユニットが有効なのに\n"
+                  "ユーザーマネージャーが動いていない可能性があります。")
     expected = {
-        0: f"接続済み\nZ: は「{live}」を指しています",
-        1: f"フォルダなし\nフォルダ「{gone}」がないか、フォルダではありません",
-        2: "未接続\nX: はドライブとして作成されていません",
+        0: f"接続済み\nZ: は「{live}」を指しています" + no_restore,
+        1: f"フォルダなし\nフォルダ「{gone}」がないか、フォルダではありません" + no_restore,
+        2: "未接続\nX: はドライブとして作成されていません" + no_restore,
         3: "未設定\nドライブ名が設定されていません",
     }
 

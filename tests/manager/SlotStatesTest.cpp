@@ -1,5 +1,6 @@
 #include "manager/Form3.h"
 #include "manager/SlotStateIcon.h"
+#include "platform/drives/LoginReport.h"
 #include "platform/windowing/ListBox.h"
 #include "tests/platform/windowing/WindowingSeams.h"
 #include "tests/support/RecordedStarts.h"
@@ -99,6 +100,8 @@ private slots:
         fs::create_directories(folder());
         fs::create_directories(environment_->root() / "other");
         fs::create_directories(environment_->drivesFolder());
+        // A restore ran at this login with every slot unset: the rows say nothing of it.
+        platform::writeLoginReport({"t", std::vector<platform::LoginSlot>(10)});
     }
 
     void cleanup()
@@ -295,6 +298,37 @@ private slots:
         environment_->writeStore("[Drive]\n5=Z\n[Folder]\n5=" + folder().string() + "\n");
         form_->ListRenewal();
         QCOMPARE(state(5), QStringLiteral("live"));
+    }
+
+    // A set row adds the login's result when the login left the slot otherwise
+    // than it is now, and says so when no restore ran in this session at all.
+    void rowTellsTheLogin()
+    {
+        environment_->writeStore("[Drive]\n0=Z\n1=\n[Folder]\n0=" + folder().string() + "\n");
+        prepare(Fixture::LinkToFolder);
+        const QString live = QStringLiteral("接続済み\nZ: は「%1」を指しています")
+                                 .arg(QString::fromStdString(folder().string()));
+        std::vector<platform::LoginSlot> results(10);
+        results[0] = {platform::LoginResult::Mapped, "Z", folder().string(), "r",
+                      platform::SlotState::Live};
+        platform::writeLoginReport({"t", results});
+        showForm();
+        QCOMPARE(list()->item(0)->toolTip(), live);
+
+        results[0] = {platform::LoginResult::Skipped, "Z", folder().string(), "フォルダがない",
+                      platform::SlotState::Missing};
+        platform::writeLoginReport({"t", results});
+        form_->ShowSlotStates();
+        QCOMPARE(list()->item(0)->toolTip(),
+                 live + QStringLiteral("\nログイン時の復元: 省略しました（フォルダがない）"));
+        QCOMPARE(spokenDescription(0), list()->item(0)->toolTip());
+
+        fs::remove(environment_->root() / "last-restore");
+        form_->ShowSlotStates();
+        QVERIFY(list()->item(0)->toolTip().startsWith(
+            live + QStringLiteral("\nこのセッションではログイン時の復元が実行されていません。")));
+        QCOMPARE(list()->item(1)->toolTip(),
+                 QStringLiteral("未設定\nドライブ名が設定されていません"));
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "manager/Form3.h"
 #include "manager/SlotStateIcon.h"
+#include "platform/drives/LoginReport.h"
 #include "platform/windowing/ListBox.h"
 #include "tests/platform/windowing/WindowingSeams.h"
 #include "tests/support/FolderEvents.h"
@@ -27,6 +28,8 @@ private slots:
         ends_ = std::make_unique<testing_support::RecordedEnds>();
         fs::create_directories(folder());
         fs::create_directories(environment_->drivesFolder());
+        // A restore ran at this login with every slot unset: the rows say nothing of it.
+        platform::writeLoginReport({"t", std::vector<platform::LoginSlot>(10)});
         fs::create_directory_symlink(folder(), environment_->drivesFolder() / "Y:");
         const std::string ours = (environment_->drivesFolder() / "Y:").string();
         testing_support::makePrefix(prefix("there"), with({{"y:", ours}}));

@@ -31,7 +31,7 @@ for file in \
     share/icons/hicolor/128x128/apps/$id.png \
     share/icons/hicolor/256x256/apps/$id.png \
     share/icons/hicolor/scalable/apps/$id.svg \
-    share/metainfo/$id.metainfo.xml \
+    share/metainfo/org.sorvane.sorvane.metainfo.xml \
     share/man/man1/sorvane.1.gz \
     share/man/man1/sorvboot.1.gz \
     share/man/ja/man1/sorvane.1.gz \
@@ -60,15 +60,26 @@ for size in 48 64 128 256; do
 done
 
 # The metainfo, the desktop entry and the icons must agree with one another, and
-# the software catalogue must take the component, icon and all.
-appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
+# the software catalogue must take the component, icon and all, without a word
+# against it. The component's id is the lower-case form of the desktop entry's.
+component=org.sorvane.sorvane
+appstreamcli validate-tree --pedantic --no-net "$root" >"$root/.validated" 2>&1 || fail "appstreamcli validate-tree"
+if grep -q '^[EWIP]: ' "$root/.validated"; then
+    cat "$root/.validated" >&2
+    fail "appstreamcli validate-tree has remarks"
+fi
+rm -f "$root/.validated"
 composed=$(mktemp -d)
-if appstreamcli compose --no-net --origin sorvane --result-root="$composed" "$root" >"$composed/log" 2>&1; then
+if appstreamcli compose --no-net --origin sorvane --result-root="$composed" \
+    --hints-dir="$composed/hints" "$root" >"$composed/log" 2>&1; then
     catalogue=$composed/usr/share/swcatalog
-    zcat "$catalogue"/xml/sorvane.xml.gz | grep -q "<id>$id</id>" || fail "the catalogue has no $id"
-    zcat "$catalogue"/xml/sorvane.xml.gz | grep -q '<screenshot type="default">' ||
-        fail "the catalogue has no screenshot"
-    [ -f "$catalogue/icons/sorvane/64x64/$id.png" ] || fail "the catalogue has no 64 px icon"
+    zcat "$catalogue"/xml/sorvane.xml.gz | grep -q "<id>$component</id>" || fail "the catalogue has no $component"
+    [ -f "$catalogue/icons/sorvane/64x64/$component.png" ] || fail "the catalogue has no 64 px icon"
+    # Each remark on a component is one labelled line of the hints report.
+    if grep -q 'class="label' "$composed/hints/sorvane.hints.html"; then
+        sed 's/<[^>]*>/ /g' "$composed/hints/sorvane.hints.html" | grep -A2 '#' >&2 || true
+        fail "appstreamcli compose has remarks"
+    fi
 else
     cat "$composed/log" >&2
     fail "appstreamcli compose"
@@ -152,5 +163,10 @@ unit_line=$(sed -n 's/^ExecStart=//p' "$unit")
 # shellcheck disable=SC2086 # the unit's command line is split into words
 result=$(login $unit_line)
 [ "$result" = "$restored" ] || fail "the user unit restored '$result', not '$restored'"
+
+# The same under systemd, with the unit's sandbox.
+status=0
+"$(dirname "$0")/unit-restores.sh" "$root" || status=$?
+[ $status -eq 0 ] || [ $status -eq 77 ] || fail "the user unit under systemd"
 
 [ $failures -eq 0 ]

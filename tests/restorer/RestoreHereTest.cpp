@@ -1,3 +1,4 @@
+#include "platform/drives/LoginReport.h"
 #include "restorer/Form1.h"
 #include "tests/support/FolderEvents.h"
 #include "tests/support/PrefixFolders.h"
@@ -186,4 +187,51 @@ TEST_F(TenSlots, TheRestorerIsDoneWhenItExits)
     EXPECT_EQ(outcome.errors, "");
     // No waiting: links, places and letters are all there as it ends.
     expectAllTenRestored();
+}
+
+TEST(RestoreHere, TheLoginReportSaysWhatCameOfEachSlot)
+{
+    TempEnvironment environment;
+    const fs::path data = environment.root() / "data";
+    const fs::path other = environment.root() / "other";
+    fs::create_directories(data);
+    fs::create_directories(other);
+    const std::string gone = (environment.root() / "gone").string();
+    environment.writeStore("[Drive]\n0=Z\n2=Z\n3=Y\n4=ZZ\n[Folder]\n0=" + data.string() +
+                           "\n2=" + other.string() + "\n3=" + gone + "\n4=" + data.string() + "\n");
+    using platform::LoginResult;
+    using platform::SlotState;
+    const auto expectReport = [&](const std::vector<std::pair<LoginResult, SlotState>> &slots,
+                                  const char *restore) {
+        const std::optional<platform::LoginReport> report = platform::readLoginReport();
+        ASSERT_TRUE(report) << restore;
+        ASSERT_EQ(report->results.size(), slots.size()) << restore;
+        for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+            EXPECT_EQ(report->results[slot].result, slots[slot].first)
+                << restore << " slot " << slot;
+            EXPECT_EQ(report->results[slot].after, slots[slot].second)
+                << restore << " slot " << slot;
+        }
+        EXPECT_EQ(report->results[2].reason, "Drive already SUBSTed") << restore;
+        EXPECT_EQ(report->results[3].reason,
+                  "フォルダ「" + gone + "」がないか、フォルダではありません")
+            << restore;
+        EXPECT_EQ(report->results[4].reason, "Invalid parameter - ZZ:") << restore;
+    };
+    const std::pair<LoginResult, SlotState> unset{LoginResult::Unset, SlotState::Unset};
+    std::vector<std::pair<LoginResult, SlotState>> slots(10, unset);
+    slots[2] = {LoginResult::Refused, SlotState::Elsewhere};
+    slots[3] = {LoginResult::Skipped, SlotState::Missing};
+    slots[4] = {LoginResult::Refused, SlotState::BadLetter};
+
+    EXPECT_EQ(platform::readLoginReport(), std::nullopt) << "no restore yet";
+    Form1::Form_Load();
+    slots[0] = {LoginResult::Mapped, SlotState::Live};
+    expectReport(slots, "first");
+    EXPECT_EQ(platform::readLoginReport()->results[0].reason,
+              "Z: は「" + data.string() + "」を指しています");
+    // A second restore finds the drive made: nothing to do for it.
+    Form1::Form_Load();
+    slots[0] = {LoginResult::Skipped, SlotState::Live};
+    expectReport(slots, "second");
 }

@@ -29,6 +29,12 @@ std::string storeLine(const std::string &slot, const std::string &value)
     return slot + "=" + value + "\n";
 }
 
+// Where every restore leaves its login report.
+fs::path loginReport(const TempEnvironment &environment)
+{
+    return environment.root() / "last-restore";
+}
+
 } // namespace
 
 TEST(RestorerProcess, RestoresTheLinksOfTheSetSlotsAndNothingElse)
@@ -58,11 +64,13 @@ TEST(RestorerProcess, AnEmptyOrMissingStoreStartsNothing)
         TempEnvironment environment;
         if (withEmptyFile)
             environment.writeStore("");
-        const std::set<fs::path> before = tree(environment.root());
+        std::set<fs::path> expected = tree(environment.root());
         const Finished outcome = run(SORVBOOT, environment.root());
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.errors, "");
-        EXPECT_EQ(tree(environment.root()), before);
+        // Only the login report, and the drives folder that holds it.
+        expected.insert({environment.drivesFolder(), loginReport(environment)});
+        EXPECT_EQ(tree(environment.root()), expected);
     }
 }
 
@@ -84,7 +92,8 @@ TEST(RestorerProcess, HostileFolderNamesMapExactlyThatFolderAndRunNothing)
         EXPECT_EQ(fs::read_symlink(link), folder) << name;
         std::set<fs::path> expected = {environment.root() / "in",      folder,
                                        environment.windowsDirectory(), environment.storePath(),
-                                       environment.drivesFolder(),     link};
+                                       environment.drivesFolder(),     link,
+                                       loginReport(environment)};
         EXPECT_EQ(tree(environment.root()), expected) << name;
     }
 }
@@ -101,9 +110,12 @@ TEST(RestorerProcess, LettersThatAreNoDriveCreateNothingAnywhere)
         EXPECT_EQ(outcome.status, 0) << letter;
         // Slot 1 is restored after slot 0: once its link is there, slot 0 has had its turn.
         ASSERT_TRUE(waitFor([&] { return fs::is_symlink(environment.drivesFolder() / "K:"); }));
-        const std::set<fs::path> expected = {folder, environment.windowsDirectory(),
-                                             environment.storePath(), environment.drivesFolder(),
-                                             environment.drivesFolder() / "K:"};
+        const std::set<fs::path> expected = {folder,
+                                             environment.windowsDirectory(),
+                                             environment.storePath(),
+                                             environment.drivesFolder(),
+                                             environment.drivesFolder() / "K:",
+                                             loginReport(environment)};
         EXPECT_EQ(tree(environment.root()), expected) << letter;
     }
 }

@@ -211,3 +211,34 @@ TEST_F(StatusProcess, HelpVersionAndUsageErrors)
         EXPECT_EQ(tree(environment_.drivesFolder()), before) << row.name;
     }
 }
+
+// `--last` reads what the last restore of the session wrote, and changes nothing.
+TEST_F(StatusProcess, LastTellsTheLoginRestore)
+{
+    environment_.writeStore("[Drive]\n4=Z\n6=Y\n[Folder]\n4=" + expand("<root>/作業") +
+                            "\n6=" + expand("<root>/gone") + "\n");
+    const Finished none = status({"--last"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.output, "");
+    EXPECT_NE(none.errors.find("このセッションではまだ復元が実行されていません"), std::string::npos)
+        << none.errors;
+
+    ASSERT_EQ(status({}).status, 0);
+    const auto before = tree(root());
+    const Finished last = status({"--last"});
+    EXPECT_EQ(last.status, 0) << last.errors;
+    EXPECT_EQ(last.errors, "");
+    ASSERT_TRUE(last.output.starts_with("# 20")) << last.output;
+    std::string expected;
+    for (int slot = 0; slot < 10; ++slot) {
+        if (slot == 4)
+            expected += expand("4\tmapped\tZ\t<root>/作業\tZ: は「<root>/作業」を指しています\n");
+        else if (slot == 6)
+            expected += expand("6\tskipped\tY\t<root>/gone\t"
+                               "フォルダ「<root>/gone」がないか、フォルダではありません\n");
+        else
+            expected += std::to_string(slot) + "\tunset\t\t\t\n";
+    }
+    EXPECT_EQ(last.output.substr(last.output.find('\n') + 1), expected);
+    EXPECT_EQ(tree(root()), before);
+}

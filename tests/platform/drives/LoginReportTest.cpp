@@ -1,0 +1,67 @@
+#include "platform/drives/LoginReport.h"
+
+#include <gtest/gtest.h>
+
+using platform::LoginReport;
+using platform::LoginResult;
+using platform::LoginSlot;
+using platform::SlotState;
+
+namespace {
+
+const std::string Header = "sorvane-last-restore 1\ntime\t2026-12-20T07:30:00Z\n";
+
+} // namespace
+
+TEST(LoginReport, ComesBackAsItWasWritten)
+{
+    const LoginReport report{
+        "2026-12-20T07:30:00Z",
+        {{LoginResult::Mapped, "Z", "/home/u/作業 フォルダ", "Z: は「…」", SlotState::Live},
+         {},
+         {LoginResult::Skipped, "Y", "/media/disk", "ない", SlotState::Missing},
+         {LoginResult::NotRun, "X", "/x", "止まりました", SlotState::Unmapped}}};
+    const std::string text = platform::formatLoginReport(report);
+    EXPECT_EQ(text, Header + "0\tmapped\tZ\t/home/u/作業 フォルダ\tZ: は「…」\tlive\n"
+                             "1\tunset\t\t\t\tunset\n"
+                             "2\tskipped\tY\t/media/disk\tない\tmissing\n"
+                             "3\tnot-run\tX\t/x\t止まりました\tunmapped\n");
+    EXPECT_EQ(platform::parseLoginReport(text), report);
+    EXPECT_EQ(platform::formatLoginSlots(report.results).substr(0, 2), "0\t");
+}
+
+// A folder may hold any byte but NUL and '/': a tab or a line end in one must
+// not move the fields of the report.
+TEST(LoginReport, AFieldKeepsItsLineAndColumn)
+{
+    const LoginReport report{"t",
+                             {{LoginResult::Refused, "Z", "/a\tb\nc\x7f", "Path not found - /a\tb",
+                               SlotState::Missing}}};
+    EXPECT_EQ(platform::formatLoginSlots(report.results),
+              "0\trefused\tZ\t/a?b?c?\tPath not found - /a?b\n");
+    const auto back = platform::parseLoginReport(platform::formatLoginReport(report));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->results.at(0).folder, "/a?b?c?");
+}
+
+TEST(LoginReport, WhatIsNotAReportIsNone)
+{
+    const struct
+    {
+        const char *name;
+        std::string text;
+    } rows[] = {
+        {"empty", ""},
+        {"another version", "sorvane-last-restore 2\ntime\tt\n"},
+        {"no time", "sorvane-last-restore 1\n0\tmapped\tZ\t/x\tr\tlive\n"},
+        {"cut off in a line", Header + "0\tmapped\tZ\t/x\tr\tlive"},
+        {"a result of no name", Header + "0\tdone\tZ\t/x\tr\tlive\n"},
+        {"a state of no name", Header + "0\tmapped\tZ\t/x\tr\tgreen\n"},
+        {"a field short", Header + "0\tmapped\tZ\t/x\tlive\n"},
+        {"slots out of order", Header + "1\tunset\t\t\t\tunset\n"},
+        {"a slot that is no number", Header + "0x\tunset\t\t\t\tunset\n"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(platform::parseLoginReport(row.text), std::nullopt) << row.name;
+    EXPECT_TRUE(platform::parseLoginReport(Header)) << "a report of no slots";
+}
