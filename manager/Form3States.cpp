@@ -15,18 +15,6 @@
 
 namespace {
 
-// Where a slot's letter stands in each enabled Wine prefix; nothing for a slot
-// without a usable letter.
-std::vector<platform::wine::PrefixLetter>
-prefixStates(const std::vector<platform::wine::PrefixLetters> &prefixes, platform::SlotState state,
-             const std::string &letter)
-{
-    if (prefixes.empty() || state == platform::SlotState::Unset ||
-        state == platform::SlotState::BadLetter)
-        return {};
-    return platform::wine::letterStates(prefixes, letter[0]);
-}
-
 // A line per prefix, then, for a live letter that some prefix's own entry
 // holds, the line that says so.
 QString prefixLines(const std::vector<platform::wine::PrefixLetter> &states,
@@ -112,7 +100,7 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
         const std::string letter = row->data(LetterRole).toByteArray().toStdString();
         const std::string folder = row->data(FolderRole).toByteArray().toStdString();
         const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
-        const auto states = prefixStates(letters, status.state, letter);
+        const auto states = platform::wine::slotLetterStates(letters, letter);
         const std::vector<std::filesystem::path> holders =
             status.state == platform::SlotState::Live ? platform::wine::holdingPrefixes(states)
                                                       : std::vector<std::filesystem::path>();

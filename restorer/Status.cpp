@@ -17,18 +17,6 @@ namespace Status {
 
 namespace {
 
-// Where the slot's letter stands in each enabled Wine prefix. A slot without a
-// usable letter has no letter to look for.
-std::vector<platform::wine::PrefixLetter>
-prefixStates(const std::vector<platform::wine::PrefixLetters> &prefixes, platform::SlotState state,
-             const std::string &letter)
-{
-    if (prefixes.empty() || state == platform::SlotState::Unset ||
-        state == platform::SlotState::BadLetter)
-        return {};
-    return platform::wine::letterStates(prefixes, letter[0]);
-}
-
 // One more field per prefix, "<state>:<prefix>": whether the letter is there,
 // held by an entry of the prefix's own, missing, or the prefix skipped.
 std::string prefixFields(const std::vector<platform::wine::PrefixLetter> &states)
@@ -60,7 +48,7 @@ int PrintSlotStates(std::FILE *out)
         const std::string letter = GetIniValue(DriveSection, key);
         const std::string folder = GetIniValue(FolderSection, key);
         const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
-        const auto states = prefixStates(prefixes, status.state, letter);
+        const auto states = platform::wine::slotLetterStates(prefixes, letter);
         // A live letter that a prefix's own entry holds does not reach the
         // Windows programs there: the slot is not what its user asked for.
         if ((status.state != platform::SlotState::Unset &&

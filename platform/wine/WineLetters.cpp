@@ -61,6 +61,14 @@ std::vector<PrefixLetter> letterStates(const std::vector<PrefixLetters> &prefixe
     return states;
 }
 
+std::vector<PrefixLetter> slotLetterStates(const std::vector<PrefixLetters> &prefixes,
+                                           std::string_view letter)
+{
+    if (prefixes.empty() || letter.size() != 1 || !isAsciiLetter(letter[0]))
+        return {};
+    return letterStates(prefixes, letter[0]);
+}
+
 std::vector<fs::path> holdingPrefixes(const std::vector<PrefixLetter> &states)
 {
     std::vector<fs::path> holders;

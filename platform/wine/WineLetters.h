@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The mappings as drive letters in every enabled Wine prefix. A prefix that
@@ -41,6 +42,12 @@ std::vector<PrefixLetters> readPrefixLetters(const Prefixes &prefixes,
 
 // The state of `letter` in each of `prefixes`, in their order.
 std::vector<PrefixLetter> letterStates(const std::vector<PrefixLetters> &prefixes, char letter);
+
+// The state of a slot's stored `letter` in each of `prefixes`, in their order;
+// nothing when the slot has no usable letter (empty, or not one ASCII letter),
+// since there is no letter to look for.
+std::vector<PrefixLetter> slotLetterStates(const std::vector<PrefixLetters> &prefixes,
+                                           std::string_view letter);
 
 // The prefixes of `states`, in their order, where an entry of the prefix's own
 // holds the letter: Windows programs there see that entry, never the mapping.
