@@ -28,7 +28,7 @@ std::string UnreachedLine(const std::vector<std::filesystem::path> &holders,
     for (const std::filesystem::path &prefix : holders)
         prefixes += "「" + prefix.string() + "」";
     return platform::driveLinkName(letter.front()) + " は Wine" + prefixes +
-           " の Windows プログラムには届きません。別のドライブ名にすれば届きます";
+           "の Windows プログラムには届きません。別のドライブ名にすれば届きます";
 }
 
 } // namespace Module1

@@ -57,7 +57,7 @@ private slots:
                                     "Wine「%3」: Y: はプレフィックス自身の項目が使っています\n"
                                     "Wine「%4」: Y: なし\n"
                                     "Wine「%5」: 使えないプレフィックスです（理由はシステムログ）\n"
-                                    "Y: は Wine「%3」 の Windows プログラムには届きません。"
+                                    "Y: は Wine「%3」の Windows プログラムには届きません。"
                                     "別のドライブ名にすれば届きます")
                          .arg(folderText, path(prefix("there")), path(prefix("held")),
                               path(prefix("missing")), path(prefix("gone"))));
@@ -79,6 +79,9 @@ private slots:
         QVERIFY(pictureOf(list()->item(3)->icon()) !=
                 pictureOf(SlotStateIcon(platform::SlotState::Live)));
         QCOMPARE(list()->item(3)->data(Form3::StateRole).toString(), QStringLiteral("live"));
+        // A screen reader reads the same words as the tooltip shows.
+        QCOMPARE(list()->item(3)->data(Qt::AccessibleDescriptionRole).toString(),
+                 list()->item(3)->toolTip());
 
         // x: is missing in every prefix, but X is not live: nothing to reach yet.
         QVERIFY(!list()->item(4)->toolTip().contains(QStringLiteral("届きません")));
