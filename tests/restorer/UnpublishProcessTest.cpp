@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using testing_support::Finished;
@@ -56,11 +58,14 @@ protected:
         return (drives() / (std::string(1, letter) + ":")).string();
     }
 
-    Finished unpublish() const
+    Finished unpublish() const { return sorvboot({"--unpublish"}); }
+
+    // The restorer with no display, as at a login without a desktop.
+    Finished sorvboot(const std::vector<std::string> &arguments) const
     {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
-        return runProgram(SORVBOOT, {"--unpublish"}, scratch());
+        return runProgram(SORVBOOT, arguments, scratch());
     }
 
     TempEnvironment environment_;
@@ -119,6 +124,46 @@ TEST_F(UnpublishProcess, CreatesNoPlacesFileAndStillServesTheRestWhenAPrefixFail
     EXPECT_EQ(listing(served / "dosdevices"), (Listing{{"c:", "../drive_c"}}));
     EXPECT_FALSE(fs::exists(environment_.gtkBookmarksPath()));
     EXPECT_FALSE(fs::exists(environment_.kdePlacesPath()));
+}
+
+// The login report tells what the login did, not what is published now, so the
+// unpublish leaves it; and since every restore publishes the places anew, the
+// next login brings back what the unpublish took.
+TEST_F(UnpublishProcess, LeavesTheLoginReportAndTheNextRestorePublishesAgain)
+{
+    fs::remove(drives() / "Y:");
+    const fs::path prefix = home() / ".wine";
+    const Listing fresh = {{"c:", "../drive_c"}, {"z:", "/"}};
+    makePrefix(prefix, fresh);
+    environment_.writeStore("[Drive]\n0=Y\n[Folder]\n0=" + (environment_.root() / "作業").string() +
+                            "\n[Options]\nWinePrefixes=auto\n");
+    fs::create_directories(environment_.gtkBookmarksPath().parent_path());
+    writeFile(environment_.gtkBookmarksPath(), UserBookmarks);
+    const fs::path report = environment_.root() / "last-restore";
+
+    ASSERT_EQ(sorvboot({}).status, 0);
+    const std::string published = readFile(environment_.gtkBookmarksPath());
+    ASSERT_NE(published, UserBookmarks);
+    Listing withOurs = fresh;
+    withOurs["y:"] = ours('Y');
+    ASSERT_EQ(listing(prefix / "dosdevices"), withOurs);
+    const std::string reportBefore = readFile(report);
+    const Finished lastBefore = sorvboot({"--last"});
+    ASSERT_EQ(lastBefore.status, 0) << lastBefore.errors;
+
+    const Finished finished = unpublish();
+
+    EXPECT_EQ(finished.status, 0) << finished.errors;
+    EXPECT_EQ(readFile(environment_.gtkBookmarksPath()), UserBookmarks);
+    EXPECT_EQ(listing(prefix / "dosdevices"), fresh);
+    EXPECT_EQ(readFile(report), reportBefore);
+    EXPECT_EQ(sorvboot({"--last"}).output, lastBefore.output);
+
+    const Finished restore = sorvboot({});
+
+    EXPECT_EQ(restore.status, 0) << restore.errors;
+    EXPECT_EQ(readFile(environment_.gtkBookmarksPath()), published);
+    EXPECT_EQ(listing(prefix / "dosdevices"), withOurs);
 }
 
 } // namespace
