@@ -118,8 +118,9 @@ public:
         }
         if (reach_ == SlotReach::NotEverywhere) {
             // The amber of unmapped, for a letter that is partly not there, in a
-            // white rim like the signs', which parts it from the disc under it.
-            QColor badge(0xbd, 0x7b, 0x00);
+            // white rim like the signs', which parts it from the disc under it;
+            // kept clear of the sign, which still tells the state.
+            QColor badge = discColour(SlotState::Unmapped);
             if (mode == QIcon::Disabled)
                 badge.setAlphaF(0.45);
             painter->setPen(QPen(Qt::white, 1.2));
