@@ -53,7 +53,7 @@ int PrintSlotStates(std::FILE *out)
         const std::string letter = GetIniValue(DriveSection, key);
         const std::string folder = GetIniValue(FolderSection, key);
         const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
-        if (status.state != platform::SlotState::Unset && status.state != platform::SlotState::Live)
+        if (status.state != platform::SlotState::Unset && !platform::isLive(status.state))
             exitStatus = 1;
         const std::string line =
             std::to_string(slot) + '\t' + std::string(platform::stateWord(status.state)) + '\t' +
