@@ -48,12 +48,10 @@ QPainterPath sign(SlotState state)
         path.lineTo(11.4, 5.6);
         break;
     case SlotState::Transient:
-        // An hourglass: the drive is there until the session's time runs out.
-        path.moveTo(5.2, 4.4);
-        path.lineTo(10.8, 4.4);
-        path.lineTo(5.2, 11.6);
-        path.lineTo(10.8, 11.6);
-        path.closeSubpath();
+        // A clock's hands: the drive is there until the session's time runs out.
+        path.moveTo(8.0, 4.2);
+        path.lineTo(8.0, 8.4);
+        path.lineTo(11.0, 10.2);
         break;
     case SlotState::Elsewhere:
         path.moveTo(4.5, 8);
