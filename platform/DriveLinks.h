@@ -26,4 +26,8 @@ bool isDriveLinkName(const std::filesystem::path &name);
 // exist. Throws platform::Error when it exists but cannot be read.
 std::vector<DriveLink> driveLinks(const std::filesystem::path &drives);
 
+// The letters of the mappings in `drives`, in order, as driveLinks finds them,
+// from one listing of the folder: no link is read. Throws as driveLinks does.
+std::string driveLetters(const std::filesystem::path &drives);
+
 } // namespace platform

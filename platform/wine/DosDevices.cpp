@@ -172,18 +172,6 @@ bool DosDevices::isSorvanes(const std::string &name, const std::string &target) 
            text.compare(0, target.size(), target) == 0;
 }
 
-LetterState DosDevices::state(const fs::path &drives, char letter) const
-{
-    const std::string lower = lowerName(letter);
-    if (isSorvanes(lower, sorvaneTarget(drives, letter)))
-        return LetterState::There;
-    const std::string upper = driveLinkName(letter);
-    for (const std::string &name : {lower, upper, lower + ":", upper + ":"})
-        if (exists(name))
-            return LetterState::Held;
-    return LetterState::Missing;
-}
-
 std::array<LetterState, 26> DosDevices::letters(const fs::path &drives) const
 {
     std::array<LetterState, 26> states;
@@ -210,7 +198,9 @@ std::array<LetterState, 26> DosDevices::letters(const fs::path &drives) const
         if (!letter)
             continue;
         LetterState &state = states[letter - 'A'];
-        if (name == lowerName(letter) &&
+        // The entry tells when it is no link: only a link is read.
+        const bool link = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+        if (link && name == lowerName(letter) &&
             isSorvanes(lowerName(letter), sorvaneTarget(drives, letter)))
             state = LetterState::There;
         else if (state == LetterState::Missing)
@@ -237,10 +227,10 @@ void DosDevices::lock() const
 
 void DosDevices::link(const fs::path &drives, char letter) const
 {
-    if (state(drives, letter) != LetterState::Missing)
-        return;
     const std::string name = lowerName(letter);
-    // An entry made since the look above wins: symlinkat never replaces.
+    // An entry made since the listing wins: symlinkat never replaces. The
+    // listing is as fresh as a look here would be: the same folder, read
+    // under the same lock, a moment before.
     if (symlinkat(sorvaneTarget(drives, letter).c_str(), folderFd_, name.c_str()) != 0 &&
         errno != EEXIST)
         throw Error(systemFailure("cannot create", prefix_ / FolderName / name));
