@@ -106,7 +106,11 @@ std::string_view letterStateName(LetterState state)
 
 std::string sorvaneTarget(const fs::path &drives, char letter)
 {
-    return (fs::path(absolutePathForm(drives.string())) / driveLinkName(letter)).string();
+    // Joined as text: the form has no trailing separator but in "/".
+    std::string target = absolutePathForm(drives.string());
+    if (!target.ends_with('/'))
+        target += '/';
+    return target + driveLinkName(letter);
 }
 
 PrefixSkipped::PrefixSkipped(const fs::path &prefix, const std::string &reason)
@@ -198,9 +202,7 @@ std::array<LetterState, 26> DosDevices::letters(const fs::path &drives) const
         if (!letter)
             continue;
         LetterState &state = states[letter - 'A'];
-        // The entry tells when it is no link: only a link is read.
-        const bool link = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
-        if (link && name == lowerName(letter) &&
+        if (name == lowerName(letter) &&
             isSorvanes(lowerName(letter), sorvaneTarget(drives, letter)))
             state = LetterState::There;
         else if (state == LetterState::Missing)
