@@ -168,7 +168,9 @@ void FollowMissingFolders(std::vector<WaitingSlot> waiting, const platform::Logi
         platform::report("another sorvboot --follow of this session waits already");
         return;
     }
-    Watch watch(platform::drivesFolder().parent_path());
+    const std::filesystem::path drives = platform::drivesFolder();
+    Watch watch(drives.parent_path(),
+                {drives.filename().string(), platform::followerLockPath().filename().string()});
     keepWaitingFile(waiting);
     for (;;) {
         // Watched first and looked at after, so that nothing appearing in

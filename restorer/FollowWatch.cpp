@@ -5,6 +5,7 @@
 #include "platform/PlatformError.h"
 #include "platform/Report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <deque>
@@ -24,9 +25,11 @@ namespace {
 constexpr int LinksFollowed = 40;
 
 // An entry made, or moved in, may be the next step of the way; a watched folder
-// that goes or moves takes the way with it.
-constexpr std::uint32_t FolderEvents =
-    IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// that goes or moves takes the way with it. An entry removed or moved out of
+// the session folder may be what marks the session. One mask for every watch:
+// two folders that are one inode share a watch.
+constexpr std::uint32_t FolderEvents = IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM |
+                                       IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // The session is over when its folder is removed, moved or its file system unmounted.
 constexpr std::uint32_t SessionGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
@@ -108,11 +111,12 @@ std::filesystem::path NearestExistingFolder(const std::filesystem::path &folder)
     return reached;
 }
 
-Watch::Watch(const std::filesystem::path &sessionFolder)
+Watch::Watch(const std::filesystem::path &sessionFolder, std::vector<std::string> sessionEntries)
     : signals_(signalDescriptor()),
       folders_(checked(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK), "cannot make", "inotify")),
       mounts_(checked(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC), "cannot open",
-                      "/proc/self/mountinfo"))
+                      "/proc/self/mountinfo")),
+      sessionEntries_(std::move(sessionEntries))
 {
     sessionWatch_ = ::inotify_add_watch(folders_.get(), sessionFolder.c_str(), FolderEvents);
     if (sessionWatch_ < 0)
@@ -163,7 +167,10 @@ bool Watch::readFolderEvents()
         }
         for (ssize_t at = 0; at < length;) {
             const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-            if (event->wd == sessionWatch_ && (event->mask & SessionGone))
+            const bool entryGone = (event->mask & (IN_DELETE | IN_MOVED_FROM)) && event->len > 0 &&
+                                   std::find(sessionEntries_.begin(), sessionEntries_.end(),
+                                             std::string(event->name)) != sessionEntries_.end();
+            if (event->wd == sessionWatch_ && ((event->mask & SessionGone) || entryGone))
                 sessionGone = true;
             else if (event->mask & IN_IGNORED)
                 watches_.erase(event->wd);

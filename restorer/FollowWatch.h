@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <string>
 #include <vector>
 
 // The kernel's events that `sorvboot --follow` sleeps on between its looks at
@@ -33,9 +34,13 @@ class Watch
 {
 public:
     // Watches `sessionFolder` (the folder that holds the drives folder) for
-    // going away. Throws platform::Error when a descriptor cannot be made or the
-    // session folder cannot be watched.
-    explicit Watch(const std::filesystem::path &sessionFolder);
+    // going away, and for the removal of any of `sessionEntries` in it: a
+    // folder in which the follower keeps a file open is not reported gone
+    // before that file is closed, so the removal of what it holds (as logind
+    // empties the runtime folder at logout) says it first. Throws
+    // platform::Error when a descriptor cannot be made or the session folder
+    // cannot be watched.
+    Watch(const std::filesystem::path &sessionFolder, std::vector<std::string> sessionEntries);
 
     // Watches exactly `folders` from now on, beside the session folder, each
     // for entries made or moved into it and for going away itself. Returns
@@ -55,6 +60,7 @@ private:
     platform::Descriptor signals_;
     platform::Descriptor folders_;
     platform::Descriptor mounts_;
+    std::vector<std::string> sessionEntries_;
     int sessionWatch_ = -1;
     std::map<int, std::filesystem::path> watches_;
 };

@@ -1,4 +1,5 @@
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
 #include "tests/support/WaitFor.h"
 
@@ -209,8 +210,18 @@ TEST_F(FollowProcess, EndsAtTheSessionsEndAndAKilledOnesFileIsNotWaiting)
         EXPECT_EQ(lineOf("--status", 3), missing);
     }
 
+    // One follower per session: a second one restores and leaves it the waiting.
     auto follower = follow();
     ASSERT_TRUE(waitFor([&] { return waitsFor(3); }, Generous));
+    const std::optional<Finished> second =
+        testing_support::runProgramWithin(SORVBOOT, {"--follow"}, scratch(), Generous);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->status, 0);
+    EXPECT_NE(second->errors.find("another sorvboot --follow of this session waits already"),
+              std::string::npos)
+        << second->errors;
+    EXPECT_TRUE(lineOf("--status", 3).starts_with("3\twaiting\t"));
+
     kill(follower->pid(), SIGKILL);
     follower->finish(Generous);
     EXPECT_TRUE(fs::exists(root() / "waiting"));
@@ -219,6 +230,21 @@ TEST_F(FollowProcess, EndsAtTheSessionsEndAndAKilledOnesFileIsNotWaiting)
     auto next = follow();
     ASSERT_TRUE(
         waitFor([&] { return lineOf("--status", 3).starts_with("3\twaiting\t"); }, Generous));
+}
+
+// The folder that holds the drives folder going (the runtime folder removed or
+// unmounted at logout) is the end of the session.
+TEST_F(FollowProcess, EndsWhenTheFolderOfTheDrivesGoes)
+{
+    const fs::path session = root() / "session";
+    const testing_support::ScopedVariable drives("SORVANE_DRIVES", (session / "drives").string());
+    environment_.writeStore("[Drive]\n0=Z\n[Folder]\n0=" + (root() / "never").string() + "\n");
+    auto follower = follow();
+    ASSERT_TRUE(waitFor([&] { return fs::exists(session / "waiting"); }, Generous));
+    fs::remove_all(session);
+    const std::optional<Finished> ended = follower->finish(Generous);
+    ASSERT_TRUE(ended) << "the follower outlived its session";
+    EXPECT_EQ(ended->status, 0) << ended->errors;
 }
 
 // A letter something else took meanwhile is left as it is, and the slot is
