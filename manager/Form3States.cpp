@@ -7,6 +7,7 @@
 #include "platform/drives/LoginReport.h"
 #include "platform/drives/SlotState.h"
 #include "platform/drives/Volumes.h"
+#include "platform/drives/WaitingSlots.h"
 #include "platform/windowing/ListBox.h"
 #include "platform/wine/PrefixDiscovery.h"
 #include "platform/wine/WineLetters.h"
@@ -106,6 +107,7 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
     const std::vector<platform::wine::PrefixLetters> letters =
         platform::wine::readPrefixLetters(prefixes, drives.path);
     const LoginRecord login = readLoginRecord();
+    const std::vector<platform::WaitingSlot> waiting = platform::waitingSlotsShown();
     for (int slot = 0; slot < List1->count(); ++slot) {
         QListWidgetItem *row = List1->item(slot);
         const std::string letter = row->data(LetterRole).toByteArray().toStdString();
@@ -117,7 +119,8 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
                            : platform::resolveSlotFolder(
                                  folder, {row->data(VolumeRole).toByteArray().toStdString(),
                                           row->data(InsideRole).toByteArray().toStdString()});
-        const platform::SlotStatus status = platform::slotStatus(letter, found.folder, drives);
+        const platform::SlotStatus status = platform::withWaiting(
+            platform::slotStatus(letter, found.folder, drives), slot, letter, folder, waiting);
         const auto states = platform::wine::slotLetterStates(letters, letter);
         const std::vector<std::filesystem::path> holders =
             platform::isLive(status.state) ? platform::wine::holdingPrefixes(states)

@@ -6,6 +6,7 @@
 #include "platform/Report.h"
 #include "platform/drives/LoginReport.h"
 #include "platform/drives/SlotState.h"
+#include "platform/drives/WaitingSlots.h"
 #include "platform/wine/PrefixDiscovery.h"
 #include "platform/wine/WineLetters.h"
 #include "store/Module1.h"
@@ -43,6 +44,7 @@ int PrintSlotStates(std::FILE *out)
                          platform::faultText(skipped));
     const std::vector<platform::wine::PrefixLetters> prefixes =
         platform::wine::readPrefixLetters(platform::wine::configuredPrefixes(), drives.path);
+    const std::vector<platform::WaitingSlot> waiting = platform::waitingSlotsShown();
     int exitStatus = 0;
     for (std::int16_t slot = 0; slot < SlotCount; ++slot) {
         const std::string key = SlotKey(slot);
@@ -51,7 +53,8 @@ int PrintSlotStates(std::FILE *out)
         // Judged by the folder a restore maps, as the tooltips are.
         const platform::SlotFolder found =
             letter.empty() ? platform::SlotFolder{folder, {}} : ResolveSlotFolder(slot, folder);
-        const platform::SlotStatus status = platform::slotStatus(letter, found.folder, drives);
+        const platform::SlotStatus status = platform::withWaiting(
+            platform::slotStatus(letter, found.folder, drives), slot, letter, folder, waiting);
         const auto states = platform::wine::slotLetterStates(prefixes, letter);
         // A live letter that a prefix's own entry holds does not reach the
         // Windows programs there: the slot is not what its user asked for.
