@@ -102,8 +102,8 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
         const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
         const auto states = platform::wine::slotLetterStates(letters, letter);
         const std::vector<std::filesystem::path> holders =
-            status.state == platform::SlotState::Live ? platform::wine::holdingPrefixes(states)
-                                                      : std::vector<std::filesystem::path>();
+            platform::isLive(status.state) ? platform::wine::holdingPrefixes(states)
+                                           : std::vector<std::filesystem::path>();
         const QString text =
             slotStateText(status, letter, folder, prefixLines(states, holders, letter)) +
             loginLine(login, slot, status.state, letter, folder);

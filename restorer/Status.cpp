@@ -51,10 +51,8 @@ int PrintSlotStates(std::FILE *out)
         const auto states = platform::wine::slotLetterStates(prefixes, letter);
         // A live letter that a prefix's own entry holds does not reach the
         // Windows programs there: the slot is not what its user asked for.
-        if ((status.state != platform::SlotState::Unset &&
-             status.state != platform::SlotState::Live) ||
-            (status.state == platform::SlotState::Live &&
-             !platform::wine::holdingPrefixes(states).empty()))
+        if ((status.state != platform::SlotState::Unset && !platform::isLive(status.state)) ||
+            (platform::isLive(status.state) && !platform::wine::holdingPrefixes(states).empty()))
             exitStatus = 1;
         const std::string line =
             std::to_string(slot) + '\t' + std::string(platform::stateWord(status.state)) + '\t' +
