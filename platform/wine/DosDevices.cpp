@@ -106,7 +106,11 @@ std::string_view letterStateName(LetterState state)
 
 std::string sorvaneTarget(const fs::path &drives, char letter)
 {
-    return (fs::path(absolutePathForm(drives.string())) / driveLinkName(letter)).string();
+    // Joined as text: the form has no trailing separator but in "/".
+    std::string target = absolutePathForm(drives.string());
+    if (!target.ends_with('/'))
+        target += '/';
+    return target + driveLinkName(letter);
 }
 
 PrefixSkipped::PrefixSkipped(const fs::path &prefix, const std::string &reason)
@@ -172,18 +176,6 @@ bool DosDevices::isSorvanes(const std::string &name, const std::string &target) 
            text.compare(0, target.size(), target) == 0;
 }
 
-LetterState DosDevices::state(const fs::path &drives, char letter) const
-{
-    const std::string lower = lowerName(letter);
-    if (isSorvanes(lower, sorvaneTarget(drives, letter)))
-        return LetterState::There;
-    const std::string upper = driveLinkName(letter);
-    for (const std::string &name : {lower, upper, lower + ":", upper + ":"})
-        if (exists(name))
-            return LetterState::Held;
-    return LetterState::Missing;
-}
-
 std::array<LetterState, 26> DosDevices::letters(const fs::path &drives) const
 {
     std::array<LetterState, 26> states;
@@ -237,10 +229,10 @@ void DosDevices::lock() const
 
 void DosDevices::link(const fs::path &drives, char letter) const
 {
-    if (state(drives, letter) != LetterState::Missing)
-        return;
     const std::string name = lowerName(letter);
-    // An entry made since the look above wins: symlinkat never replaces.
+    // An entry made since the listing wins: symlinkat never replaces. The
+    // listing is as fresh as a look here would be: the same folder, read
+    // under the same lock, a moment before.
     if (symlinkat(sorvaneTarget(drives, letter).c_str(), folderFd_, name.c_str()) != 0 &&
         errno != EEXIST)
         throw Error(systemFailure("cannot create", prefix_ / FolderName / name));

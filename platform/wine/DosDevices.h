@@ -52,11 +52,11 @@ public:
     DosDevices(const DosDevices &) = delete;
     DosDevices &operator=(const DosDevices &) = delete;
 
-    LetterState state(const std::filesystem::path &drives, char letter) const;
-
-    // The state of every letter, 'A' first, as state() tells each, from one
-    // listing of the folder and one look at each lower-case letter link in it.
-    // Throws PrefixSkipped when the folder cannot be listed.
+    // The state of every letter, 'A' first, from one listing of the folder and
+    // one read of each lower-case letter link in it: There when the letter's
+    // entry "z:" is Sorvane's link, else Held when any entry holds the letter
+    // ("z:", "Z:", "z::", "Z::"), else Missing. Throws PrefixSkipped when the
+    // folder cannot be listed.
     std::array<LetterState, 26> letters(const std::filesystem::path &drives) const;
 
     // Throws PrefixSkipped when this process may not add or remove entries.
@@ -68,9 +68,9 @@ public:
     // the lock cannot be taken.
     void lock() const;
 
-    // Makes Sorvane's link for `letter` when the letter is missing; never
-    // replaces an entry, not even one made meanwhile. Throws platform::Error when
-    // the link cannot be made.
+    // Makes Sorvane's link for `letter`, which a listing (letters()) found
+    // missing; never replaces an entry: one of its name made meanwhile wins.
+    // Throws platform::Error when the link cannot be made.
     void link(const std::filesystem::path &drives, char letter) const;
 
     // Removes the letter's link when it is Sorvane's. The link is read and
