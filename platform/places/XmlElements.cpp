@@ -1,12 +1,31 @@
 #include "platform/places/XmlElements.h"
 
+#include <array>
 #include <cstring>
 
 namespace platform::detail {
 
 namespace {
 
-constexpr std::string_view NameEnds = " \t\r\n/>";
+// The bytes of `bytes` as a table, looked up with one load per byte: a search
+// for one of a few bytes that tested each against all of them costs a call a byte.
+constexpr std::array<bool, 256> byteSet(std::string_view bytes)
+{
+    std::array<bool, 256> set{};
+    for (const char c : bytes)
+        set[static_cast<unsigned char>(c)] = true;
+    return set;
+}
+
+constexpr std::array<bool, 256> NameEnds = byteSet(" \t\r\n/>");
+
+// The bytes of a tag that afterTag looks at; it passes over every other.
+constexpr std::array<bool, 256> TagMarks = byteSet("\"'[]<>");
+
+bool in(const std::array<bool, 256> &set, char c)
+{
+    return set[static_cast<unsigned char>(c)];
+}
 
 // Just after the first `close` from `from`, or the end of `xml`.
 std::size_t after(std::string_view xml, std::size_t from, std::string_view close)
@@ -23,6 +42,8 @@ std::size_t afterTag(std::string_view xml, std::size_t from)
     int brackets = 0;
     for (std::size_t i = from; i < xml.size(); ++i) {
         const char c = xml[i];
+        if (!in(TagMarks, c))
+            continue;
         if (c == '"' || c == '\'') {
             const std::size_t close = xml.find(c, i + 1);
             if (close == std::string_view::npos)
@@ -81,7 +102,9 @@ std::vector<XmlElement> xmlElements(std::string_view xml)
             }
         } else {
             XmlElement element;
-            const std::size_t nameEnd = xml.find_first_of(NameEnds, at + 1);
+            std::size_t nameEnd = at + 1;
+            while (nameEnd < xml.size() && !in(NameEnds, xml[nameEnd]))
+                ++nameEnd;
             element.name = xml.substr(at + 1, nameEnd - at - 1);
             element.start = at;
             element.textBefore = markupEnd;
