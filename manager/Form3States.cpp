@@ -6,6 +6,7 @@
 #include "platform/PlatformError.h"
 #include "platform/drives/LoginReport.h"
 #include "platform/drives/SlotState.h"
+#include "platform/drives/WaitingSlots.h"
 #include "platform/windowing/ListBox.h"
 #include "platform/wine/PrefixDiscovery.h"
 #include "platform/wine/WineLetters.h"
@@ -95,11 +96,13 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
     const std::vector<platform::wine::PrefixLetters> letters =
         platform::wine::readPrefixLetters(prefixes, drives.path);
     const LoginRecord login = readLoginRecord();
+    const std::vector<platform::WaitingSlot> waiting = platform::waitingSlotsShown();
     for (int slot = 0; slot < List1->count(); ++slot) {
         QListWidgetItem *row = List1->item(slot);
         const std::string letter = row->data(LetterRole).toByteArray().toStdString();
         const std::string folder = row->data(FolderRole).toByteArray().toStdString();
-        const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
+        const platform::SlotStatus status = platform::withWaiting(
+            platform::slotStatus(letter, folder, drives), slot, letter, folder, waiting);
         const auto states = platform::wine::slotLetterStates(letters, letter);
         const std::vector<std::filesystem::path> holders =
             platform::isLive(status.state) ? platform::wine::holdingPrefixes(states)

@@ -76,7 +76,7 @@ LoginSlot reportedSlot(const SlotOutcome &outcome, std::string letter, std::stri
 
 // The report is what a user reads about this login; failing to write it takes
 // nothing from the restore itself.
-void writeReport(platform::LoginReport report)
+platform::LoginReport writeReport(platform::LoginReport report)
 {
     report.time = platform::loginReportTime();
     try {
@@ -84,11 +84,12 @@ void writeReport(platform::LoginReport report)
     } catch (const platform::Error &error) {
         platform::report(error.what());
     }
+    return report;
 }
 
 } // namespace
 
-void Form_Load()
+platform::LoginReport Form_Load()
 {
     using namespace Module1;
     const StoreSnapshot store;
@@ -133,7 +134,7 @@ void Form_Load()
         throw;
     }
     publish();
-    writeReport(std::move(report));
+    return writeReport(std::move(report));
 }
 
 } // namespace Form1

@@ -6,6 +6,7 @@
 #include "platform/Report.h"
 #include "platform/drives/LoginReport.h"
 #include "platform/drives/SlotState.h"
+#include "platform/drives/WaitingSlots.h"
 #include "platform/wine/PrefixDiscovery.h"
 #include "platform/wine/WineLetters.h"
 #include "store/Module1.h"
@@ -42,12 +43,14 @@ int PrintSlotStates(std::FILE *out)
                          platform::faultText(skipped));
     const std::vector<platform::wine::PrefixLetters> prefixes =
         platform::wine::readPrefixLetters(platform::wine::configuredPrefixes(), drives.path);
+    const std::vector<platform::WaitingSlot> waiting = platform::waitingSlotsShown();
     int exitStatus = 0;
     for (std::int16_t slot = 0; slot < SlotCount; ++slot) {
         const std::string key = SlotKey(slot);
         const std::string letter = GetIniValue(DriveSection, key);
         const std::string folder = GetIniValue(FolderSection, key);
-        const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
+        const platform::SlotStatus status = platform::withWaiting(
+            platform::slotStatus(letter, folder, drives), slot, letter, folder, waiting);
         const auto states = platform::wine::slotLetterStates(prefixes, letter);
         // A live letter that a prefix's own entry holds does not reach the
         // Windows programs there: the slot is not what its user asked for.

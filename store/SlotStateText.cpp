@@ -64,6 +64,8 @@ std::string_view SlotStateTitle(SlotState state)
         return "未設定";
     case SlotState::BadLetter:
         return "ドライブ名が不正";
+    case SlotState::Waiting:
+        return "フォルダを待機中";
     case SlotState::Missing:
         return "フォルダなし";
     case SlotState::Unsafe:
@@ -91,6 +93,10 @@ std::string SlotStateReason(const platform::SlotStatus &status, std::string_view
         return "ドライブ名が設定されていません";
     case SlotState::BadLetter:
         return "ドライブ名「" + std::string(letter) + "」は英字1文字ではありません";
+    case SlotState::Waiting:
+        return "フォルダ「" + status.awaited +
+               "」が現れるのを待っています。現れたらすぐにドライブを作成します（sorvboot "
+               "--follow）";
     case SlotState::Missing:
         if (folder.empty())
             return "フォルダが設定されていません";
@@ -112,6 +118,20 @@ std::string SlotStateReason(const platform::SlotStatus &status, std::string_view
         return driveName(letter) + " は「" + status.linkTarget + "」を指しています";
     }
     return std::string();
+}
+
+std::string FollowMappedReason(std::string_view time, const platform::SlotStatus &after,
+                               std::string_view letter, std::string_view folder)
+{
+    return "フォルダが現れたので、ログインの後で作成しました（" + std::string(time) + "）。" +
+           SlotStateReason(after, letter, folder);
+}
+
+std::string FollowTakenReason(const platform::SlotStatus &now, std::string_view letter,
+                              std::string_view folder)
+{
+    return "フォルダが現れたときには、ドライブ名がほかで使われていたので作成しませんでした（" +
+           SlotStateReason(now, letter, folder) + "）";
 }
 
 std::string_view LoginResultTitle(platform::LoginResult result)

@@ -29,6 +29,16 @@ inline constexpr std::string_view LoginStartedReason =
 inline constexpr std::string_view LoginNotRunReason =
     "前のスロットのコマンドを起動できなかったため、復元されませんでした";
 
+// The login report's reason for a slot that `sorvboot --follow` mapped at `time`
+// (as loginReportTime gives it) when its folder appeared, left in `after`.
+std::string FollowMappedReason(std::string_view time, const platform::SlotStatus &after,
+                               std::string_view letter, std::string_view folder);
+
+// The login report's reason for a slot whose folder appeared while something
+// else held its letter (`now`), which `sorvboot --follow` therefore left alone.
+std::string FollowTakenReason(const platform::SlotStatus &now, std::string_view letter,
+                              std::string_view folder);
+
 // The login result's short name: 作成しました, 省略しました, ...
 std::string_view LoginResultTitle(platform::LoginResult result);
 
