@@ -259,11 +259,11 @@ std::string indentation(std::string_view xml, const XmlElement &root)
     return isBlank(first) ? std::string(first) : std::string();
 }
 
-// A places file read: where its elements stand, and which bookmarks may be Sorvane's.
+// A places file read: where its root stands, and the bookmarks that may be Sorvane's.
 struct ReadPlaces
 {
-    std::vector<XmlElement> elements;
-    std::vector<std::size_t> candidates; // bookmarks, none inside another, whose ID reads as ours
+    XmlElement root;
+    std::vector<XmlElement> candidates; // bookmarks, none inside another, whose ID reads as ours
     bool hasNamespace = false;
 };
 
@@ -283,31 +283,42 @@ template <typename Visit> void eachElementBelow(const pugi::xml_node &top, Visit
     }
 }
 
-// Matches the parser's elements below `top` with read.elements[first, end), in
-// order, and notes the bookmarks among them that may be Sorvane's. Throws
-// unless they are the same elements: an edit in place is made only where both agree.
-void matchElements(const pugi::xml_node &top, ReadPlaces &read, std::size_t first, std::size_t end)
+// Matches the parser's elements below `top` with `elements`, found in the bytes
+// from `offset` on, in order, and adds the bookmarks among them that may be
+// Sorvane's to read.candidates, placed in the whole file. Throws unless they
+// are the same elements: an edit in place is made only where both agree.
+void matchElements(const pugi::xml_node &top, const std::vector<XmlElement> &elements,
+                   std::size_t offset, ReadPlaces &read)
 {
-    std::size_t index = first;
+    std::size_t index = 0;
     bool same = true;
     eachElementBelow(top, [&](const pugi::xml_node &node) {
-        same = same && index < end && read.elements[index].name == node.name();
-        if (same && read.elements[index].name == "bookmark" &&
-            !insideBookmark(read.elements, read.elements[index]) && sorvaneLetter(node))
-            read.candidates.push_back(index);
+        same = same && index < elements.size() && elements[index].name == node.name();
+        if (same && elements[index].name == "bookmark" &&
+            !insideBookmark(elements, elements[index]) && sorvaneLetter(node)) {
+            XmlElement placed = elements[index];
+            for (std::size_t *at :
+                 {&placed.start, &placed.startTagEnd, &placed.endTag, &placed.end,
+                  &placed.textBefore, &placed.textBeforeEndTag, &placed.firstChild})
+                *at += offset;
+            read.candidates.push_back(placed);
+        }
         ++index;
     });
-    if (!same || index != end)
+    if (!same || index != elements.size())
         throw Error("the places file's elements cannot be told apart in its bytes");
 }
 
 // The file parsed whole: what says why a file is refused.
 ReadPlaces readWhole(std::string_view xml)
 {
-    ReadPlaces read{detail::xmlElements(xml), {}, false};
+    const std::vector<XmlElement> elements = detail::xmlElements(xml);
+    ReadPlaces read;
     pugi::xml_document document;
     read.hasNamespace = parseXbel(document, xml, "the places file").attribute("xmlns:bookmark");
-    matchElements(document, read, 0, read.elements.size());
+    matchElements(document, elements, 0, read);
+    read.root = *std::find_if(elements.begin(), elements.end(),
+                              [](const XmlElement &e) { return e.parent < 0; });
     return read;
 }
 
@@ -324,15 +335,16 @@ constexpr std::size_t PieceSize = std::size_t(64) << 10;
 // decides.
 ReadPlaces readInPieces(std::string_view xml)
 {
-    ReadPlaces read{detail::xmlElements(xml), {}, false};
-    const std::vector<XmlElement> &elements = read.elements;
-    // The root is the first element; no other may stand beside it, and it must
-    // be closed.
-    const auto topLevel = std::count_if(elements.begin(), elements.end(),
+    // The root and its children; no other element may stand beside the root,
+    // and it must be closed.
+    const std::vector<XmlElement> outline = detail::xmlElements(xml, 1);
+    const auto topLevel = std::count_if(outline.begin(), outline.end(),
                                         [](const XmlElement &e) { return e.parent < 0; });
-    if (topLevel != 1 || elements[0].end == 0)
+    if (topLevel != 1 || outline[0].end == 0)
         throw Error("the places file's root cannot be told apart in its bytes");
-    const XmlElement &root = elements[0];
+    ReadPlaces read;
+    read.root = outline[0];
+    const XmlElement &root = read.root;
 
     pugi::xml_document document;
     const std::string emptied =
@@ -345,36 +357,29 @@ ReadPlaces readInPieces(std::string_view xml)
     if (root.empty)
         return read;
 
-    std::vector<std::size_t> children;
-    for (std::size_t index = 1; index < elements.size(); ++index) {
-        if (elements[index].parent == 0)
-            children.push_back(index);
-    }
     std::string piece;
     std::size_t from = root.startTagEnd;
-    std::size_t first = 1;
-    for (std::size_t child = 0;;) {
+    for (std::size_t child = 1;;) {
         std::size_t to = from;
         std::size_t next = child;
-        while (next < children.size() && (next == child || to - from < PieceSize))
-            to = elements[children[next++]].end;
-        if (to < from || to > root.endTag)
-            throw Error("the places file's root cannot be told apart in its bytes");
-        const bool last = next == children.size();
+        while (next < outline.size() && (next == child || to - from < PieceSize))
+            to = outline[next++].end;
+        const bool last = next == outline.size();
         if (last)
             to = root.endTag;
-        const std::size_t end = last ? elements.size() : children[next];
-        piece.assign("<x>").append(xml.substr(from, to - from)).append("</x>");
+        if (to < from || to > root.endTag)
+            throw Error("the places file's root cannot be told apart in its bytes");
+        const std::string_view bytes = xml.substr(from, to - from);
+        piece.assign("<x>").append(bytes).append("</x>");
         const pugi::xml_parse_result parsed = document.load_buffer_inplace(
             piece.data(), piece.size(), ParseOptions & ~pugi::parse_ws_pcdata, pugi::encoding_utf8);
         const pugi::xml_node wrapper = document.first_child();
         if (!parsed || wrapper.type() != pugi::node_element || wrapper.next_sibling())
             throw Error("a piece of the places file is not well-formed XML");
-        matchElements(wrapper, read, first, end);
+        matchElements(wrapper, detail::xmlElements(bytes), from, read);
         if (last)
             return read;
         from = to;
-        first = end;
         child = next;
     }
 }
@@ -398,8 +403,12 @@ std::string applied(std::string_view xml, std::vector<Splice> splices)
     std::stable_sort(splices.begin(), splices.end(), [](const Splice &a, const Splice &b) {
         return a.begin < b.begin || (a.begin == b.begin && a.end < b.end);
     });
+    // Room for all of it at once: a large file is not copied again as it grows.
+    std::size_t size = xml.size();
+    for (const Splice &splice : splices)
+        size += splice.text.size() - (splice.end - splice.begin);
     std::string out;
-    out.reserve(xml.size() + splices.size() * 512);
+    out.reserve(size);
     std::size_t at = 0;
     for (const Splice &splice : splices) {
         out.append(xml.substr(at, splice.begin - at));
@@ -415,17 +424,13 @@ std::string applied(std::string_view xml, std::vector<Splice> splices)
 std::string kdePlacesWith(std::string_view xml, const std::vector<Place> &places)
 {
     const ReadPlaces read = readPlaces(xml);
-    const std::vector<XmlElement> &elements = read.elements;
-    const auto root = std::find_if(elements.begin(), elements.end(),
-                                   [](const XmlElement &e) { return e.parent < 0; });
 
     std::vector<Splice> splices;
     std::vector<char> kept;
     // A bookmark whose ID reads as Sorvane's without the blank text is the
     // only one that can be Sorvane's with it: only those are read again whole,
     // blank text and all, as they are written back.
-    for (const std::size_t index : read.candidates) {
-        const XmlElement &element = elements[index];
+    for (const XmlElement &element : read.candidates) {
         pugi::xml_document bookmark;
         const std::string_view text = xml.substr(element.start, element.end - element.start);
         bookmark.load_buffer(text.data(), text.size(), ParseOptions, pugi::encoding_utf8);
@@ -440,7 +445,7 @@ std::string kdePlacesWith(std::string_view xml, const std::vector<Place> &places
         editBookmark(xml, element, bookmark.first_child(), place, splices);
     }
 
-    const std::string indent = indentation(xml, *root);
+    const std::string indent = indentation(xml, read.root);
     std::string bookmarks;
     for (const Place &place : places) {
         if (std::find(kept.begin(), kept.end(), place.letter) == kept.end()) {
@@ -450,7 +455,7 @@ std::string kdePlacesWith(std::string_view xml, const std::vector<Place> &places
         }
     }
     if (!bookmarks.empty())
-        appendBookmarks(xml, *root, read.hasNamespace, bookmarks, splices);
+        appendBookmarks(xml, read.root, read.hasNamespace, bookmarks, splices);
     if (splices.empty())
         return std::string(xml);
     return applied(xml, std::move(splices));

@@ -64,22 +64,29 @@ std::size_t afterTag(std::string_view xml, std::size_t from)
 
 } // namespace
 
-std::vector<XmlElement> xmlElements(std::string_view xml)
+std::vector<XmlElement> xmlElements(std::string_view xml, std::size_t deepest)
 {
     std::vector<XmlElement> elements;
-    // Room for as many elements as there are '<': a large file is not copied
-    // again at every doubling.
-    std::size_t marks = 0;
-    for (const char *at = xml.data(), *end = xml.data() + xml.size();
-         (at = static_cast<const char *>(std::memchr(at, '<', std::size_t(end - at)))); ++at)
-        ++marks;
-    elements.reserve(marks);
-    int open = -1;
+    if (deepest == AllElements) {
+        // Room for as many elements as there are '<': a large file is not
+        // copied again at every doubling.
+        std::size_t marks = 0;
+        for (const char *at = xml.data(), *end = xml.data() + xml.size();
+             (at = static_cast<const char *>(std::memchr(at, '<', std::size_t(end - at)))); ++at)
+            ++marks;
+        elements.reserve(marks);
+    }
+    // The open elements, the innermost last: the index of each, -1 for one not kept.
+    std::vector<int> open;
+    const auto innermost = [&]() -> XmlElement * {
+        return open.empty() || open.back() < 0 ? nullptr : &elements[std::size_t(open.back())];
+    };
     std::size_t markupEnd = 0; // where the character data after the last markup begins
     for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at)) {
         const std::string_view rest = xml.substr(at);
-        if (open >= 0 && elements[open].firstChild == 0 && !rest.starts_with("</"))
-            elements[open].firstChild = at;
+        if (XmlElement *parent = innermost();
+            parent && parent->firstChild == 0 && !rest.starts_with("</"))
+            parent->firstChild = at;
         std::size_t next;
         if (rest.starts_with("<!--")) {
             next = after(xml, at + 4, "-->");
@@ -91,15 +98,15 @@ std::vector<XmlElement> xmlElements(std::string_view xml)
             next = afterTag(xml, at + 2);
         } else if (rest.starts_with("</")) {
             next = afterTag(xml, at + 2);
-            if (open >= 0) {
-                XmlElement &element = elements[open];
-                element.endTag = at;
-                element.end = next;
-                element.textBeforeEndTag = markupEnd;
-                if (element.firstChild == 0)
-                    element.firstChild = at;
-                open = element.parent;
+            if (XmlElement *element = innermost()) {
+                element->endTag = at;
+                element->end = next;
+                element->textBeforeEndTag = markupEnd;
+                if (element->firstChild == 0)
+                    element->firstChild = at;
             }
+            if (!open.empty())
+                open.pop_back();
         } else {
             XmlElement element;
             std::size_t nameEnd = at + 1;
@@ -108,7 +115,7 @@ std::vector<XmlElement> xmlElements(std::string_view xml)
             element.name = xml.substr(at + 1, nameEnd - at - 1);
             element.start = at;
             element.textBefore = markupEnd;
-            element.parent = open;
+            element.parent = open.empty() ? -1 : open.back();
             next = afterTag(xml, at + 1);
             element.startTagEnd = next;
             element.empty = next >= 2 && xml[next - 2] == '/';
@@ -118,9 +125,11 @@ std::vector<XmlElement> xmlElements(std::string_view xml)
                 element.textBeforeEndTag = element.endTag;
                 element.firstChild = element.endTag;
             }
-            elements.push_back(element);
+            const bool kept = open.size() <= deepest;
+            if (kept)
+                elements.push_back(element);
             if (!element.empty)
-                open = static_cast<int>(elements.size()) - 1;
+                open.push_back(kept ? static_cast<int>(elements.size()) - 1 : -1);
         }
         markupEnd = next;
         at = next;
