@@ -6,6 +6,7 @@
 #include "platform/PlatformError.h"
 #include "platform/drives/LoginReport.h"
 #include "platform/drives/SlotState.h"
+#include "platform/drives/Volumes.h"
 #include "platform/drives/WaitingSlots.h"
 #include "platform/windowing/ListBox.h"
 #include "platform/wine/PrefixDiscovery.h"
@@ -41,6 +42,16 @@ QString slotStateText(const platform::SlotStatus &status, const std::string &let
     return QStringLiteral("%1\n%2%3")
         .arg(QString::fromUtf8(title.data(), qsizetype(title.size())),
              QString::fromStdString(Module1::SlotStateReason(status, letter, folder)), prefixLines);
+}
+
+// The line of a slot whose stored folder is missing and was found on its volume
+// mounted elsewhere.
+QString foundLine(const std::string &storedFolder, const platform::SlotFolder &found)
+{
+    if (!found.foundOnVolume())
+        return {};
+    return QStringLiteral("\n") +
+           QString::fromStdString(Module1::FoundOnVolumeText(storedFolder, found));
 }
 
 // This session's login report, or why there is none to read: read once for all
@@ -101,14 +112,22 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
         QListWidgetItem *row = List1->item(slot);
         const std::string letter = row->data(LetterRole).toByteArray().toStdString();
         const std::string folder = row->data(FolderRole).toByteArray().toStdString();
+        // A set slot is judged by the folder a restore maps: the stored one, or
+        // the same folder on its volume mounted elsewhere.
+        const platform::SlotFolder found =
+            letter.empty() ? platform::SlotFolder{folder, {}}
+                           : platform::resolveSlotFolder(
+                                 folder, {row->data(VolumeRole).toByteArray().toStdString(),
+                                          row->data(InsideRole).toByteArray().toStdString()});
         const platform::SlotStatus status = platform::withWaiting(
-            platform::slotStatus(letter, folder, drives), slot, letter, folder, waiting);
+            platform::slotStatus(letter, found.folder, drives), slot, letter, folder, waiting);
         const auto states = platform::wine::slotLetterStates(letters, letter);
         const std::vector<std::filesystem::path> holders =
             platform::isLive(status.state) ? platform::wine::holdingPrefixes(states)
                                            : std::vector<std::filesystem::path>();
         const QString text =
-            slotStateText(status, letter, folder, prefixLines(states, holders, letter)) +
+            slotStateText(status, letter, found.folder,
+                          foundLine(folder, found) + prefixLines(states, holders, letter)) +
             loginLine(login, slot, status.state, letter, folder);
         row->setIcon(SlotStateIcon(status.state, holders.empty() ? SlotReach::Everywhere
                                                                  : SlotReach::NotEverywhere));

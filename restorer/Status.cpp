@@ -11,6 +11,7 @@
 #include "platform/wine/WineLetters.h"
 #include "store/Module1.h"
 #include "store/SlotStateText.h"
+#include "store/SlotVolumes.h"
 
 #include <string>
 
@@ -49,8 +50,11 @@ int PrintSlotStates(std::FILE *out)
         const std::string key = SlotKey(slot);
         const std::string letter = GetIniValue(DriveSection, key);
         const std::string folder = GetIniValue(FolderSection, key);
+        // Judged by the folder a restore maps, as the tooltips are.
+        const platform::SlotFolder found =
+            letter.empty() ? platform::SlotFolder{folder, {}} : ResolveSlotFolder(slot, folder);
         const platform::SlotStatus status = platform::withWaiting(
-            platform::slotStatus(letter, folder, drives), slot, letter, folder, waiting);
+            platform::slotStatus(letter, found.folder, drives), slot, letter, folder, waiting);
         const auto states = platform::wine::slotLetterStates(prefixes, letter);
         // A live letter that a prefix's own entry holds does not reach the
         // Windows programs there: the slot is not what its user asked for.
@@ -60,7 +64,9 @@ int PrintSlotStates(std::FILE *out)
         const std::string line =
             std::to_string(slot) + '\t' + std::string(platform::stateWord(status.state)) + '\t' +
             platform::controlsShown(letter) + '\t' + platform::controlsShown(folder) + '\t' +
-            platform::controlsShown(SlotStateReason(status, letter, folder)) +
+            platform::controlsShown(found.foundOnVolume()
+                                        ? FoundOnVolumeText(folder, found)
+                                        : SlotStateReason(status, letter, folder)) +
             prefixFields(states) + '\n';
         std::fwrite(line.data(), 1, line.size(), out);
     }

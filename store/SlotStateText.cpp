@@ -120,6 +120,27 @@ std::string SlotStateReason(const platform::SlotStatus &status, std::string_view
     return std::string();
 }
 
+namespace {
+
+std::string foundOnVolume(std::string_view storedFolder, const platform::SlotFolder &found,
+                          std::string_view verb)
+{
+    return "フォルダ「" + std::string(storedFolder) + "」がないため、別の場所にマウントされた" +
+           "同じボリューム（" + found.volume + "）の「" + found.folder + "」" + std::string(verb);
+}
+
+} // namespace
+
+std::string FoundOnVolumeText(std::string_view storedFolder, const platform::SlotFolder &found)
+{
+    return foundOnVolume(storedFolder, found, "を使います");
+}
+
+std::string FoundOnVolumeReason(std::string_view storedFolder, const platform::SlotFolder &found)
+{
+    return foundOnVolume(storedFolder, found, "に作成しました");
+}
+
 std::string FollowMappedReason(std::string_view time, const platform::SlotStatus &after,
                                std::string_view letter, std::string_view folder)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/drives/LoginReport.h"
 #include "platform/drives/SlotState.h"
+#include "platform/drives/Volumes.h"
 
 #include <string>
 #include <string_view>
@@ -21,6 +22,12 @@ std::string_view SlotStateTitle(platform::SlotState state);
 // that is missing, what holds the letter, where the link leads instead.
 std::string SlotStateReason(const platform::SlotStatus &status, std::string_view letter,
                             std::string_view folder);
+
+// What a slot whose stored folder `storedFolder` is missing says of the folder
+// `found` on its volume mounted elsewhere, which it uses instead: the tooltip's
+// line, and the login report's reason for the drive made there.
+std::string FoundOnVolumeText(std::string_view storedFolder, const platform::SlotFolder &found);
+std::string FoundOnVolumeReason(std::string_view storedFolder, const platform::SlotFolder &found);
 
 // The login report's reason for a slot whose command was another program,
 // started and not watched, and for a slot after a command that failed to start.
