@@ -165,6 +165,14 @@ public:
     // This file's own bytes, as written.
     const FileStamp &own() const { return own_; }
 
+    // What is at this file's name now, held open so that its inode cannot be
+    // freed and its number given to a new file while it is compared; an invalid
+    // descriptor when nothing is there.
+    Descriptor holdHere() const
+    {
+        return Descriptor(::open(path_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    }
+
     // Writes `text`, gives the file `mode` when there is one (else it stays
     // 0600), flushes and closes it.
     void write(std::string_view text, std::optional<mode_t> mode)
@@ -179,6 +187,10 @@ public:
         if (::fstat(fd_.get(), &status) != 0)
             throw Error(systemFailure("cannot examine", path_));
         own_ = stampOf(status);
+        // Once another writer renames over it, nothing else would keep its
+        // inode, whose number would then be free for that writer's next file.
+        if (!ownHeld_.emplace(::dup(fd_.get())).valid())
+            throw Error(systemFailure("cannot hold", path_));
         if (fd_.close() != 0)
             throw Error(systemFailure("cannot close", path_));
     }
@@ -219,6 +231,7 @@ private:
     std::filesystem::path file_;
     std::string path_;
     Descriptor fd_;
+    std::optional<Descriptor> ownHeld_;
     FileStamp own_;
     bool renamed_ = false;
 };
@@ -293,12 +306,18 @@ private:
     // two steps): what an exchange brings out that this writer has not seen
     // there before is the newest file, what the target would hold without
     // Sorvane, and goes back in turn.
+    //
+    // Every file seen is held open until the end, so that none of their inode
+    // numbers can come back as a writer's new file and pass for one seen.
     void putBack(const TemporaryFile &temporary) const
     {
+        std::vector<Descriptor> held;
+        held.push_back(temporary.holdHere());
         std::vector<FileStamp> seen = {temporary.own(), temporary.stampHere()};
         for (int swap = 0; swap < Tries; ++swap) {
             if (temporary.exchange() != Swap::Done)
                 break;
+            held.push_back(temporary.holdHere());
             const FileStamp out = temporary.stampHere();
             if (std::any_of(seen.begin(), seen.end(),
                             [&](const FileStamp &file) { return sameFile(file, out); }))
