@@ -15,17 +15,18 @@
 
 namespace {
 
-// A line per enabled Wine prefix for a slot with a usable letter.
-QString prefixLines(const std::vector<platform::wine::PrefixLetters> &prefixes,
-                    platform::SlotState state, const std::string &letter)
+// A line per prefix, then, for a live letter that some prefix's own entry
+// holds, the line that says so.
+QString prefixLines(const std::vector<platform::wine::PrefixLetter> &states,
+                    const std::vector<std::filesystem::path> &holders, const std::string &letter)
 {
-    if (prefixes.empty() || state == platform::SlotState::Unset ||
-        state == platform::SlotState::BadLetter)
-        return {};
     QString lines;
-    for (const auto &entry : platform::wine::letterStates(prefixes, letter[0]))
+    for (const auto &entry : states)
         lines +=
             QStringLiteral("\n") + QString::fromStdString(Module1::PrefixStateLine(entry, letter));
+    if (!holders.empty())
+        lines +=
+            QStringLiteral("\n") + QString::fromStdString(Module1::UnreachedLine(holders, letter));
     return lines;
 }
 
@@ -99,10 +100,15 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
         const std::string letter = row->data(LetterRole).toByteArray().toStdString();
         const std::string folder = row->data(FolderRole).toByteArray().toStdString();
         const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
+        const auto states = platform::wine::slotLetterStates(letters, letter);
+        const std::vector<std::filesystem::path> holders =
+            status.state == platform::SlotState::Live ? platform::wine::holdingPrefixes(states)
+                                                      : std::vector<std::filesystem::path>();
         const QString text =
-            slotStateText(status, letter, folder, prefixLines(letters, status.state, letter)) +
+            slotStateText(status, letter, folder, prefixLines(states, holders, letter)) +
             loginLine(login, slot, status.state, letter, folder);
-        row->setIcon(SlotStateIcon(status.state));
+        row->setIcon(SlotStateIcon(status.state, holders.empty() ? SlotReach::Everywhere
+                                                                 : SlotReach::NotEverywhere));
         row->setToolTip(text);
         row->setData(Qt::AccessibleDescriptionRole, text);
         const std::string_view word = platform::stateWord(status.state);

@@ -21,4 +21,14 @@ std::string PrefixStateLine(const platform::wine::PrefixLetter &entry, std::stri
     return prefix + drive + " なし";
 }
 
+std::string UnreachedLine(const std::vector<std::filesystem::path> &holders,
+                          std::string_view letter)
+{
+    std::string prefixes;
+    for (const std::filesystem::path &prefix : holders)
+        prefixes += "「" + prefix.string() + "」";
+    return platform::driveLinkName(letter.front()) + " は Wine" + prefixes +
+           "の Windows プログラムには届きません。別のドライブ名にすれば届きます";
+}
+
 } // namespace Module1

@@ -91,7 +91,7 @@ QPainterPath sign(SlotState state)
 class StateIconEngine : public QIconEngine
 {
 public:
-    explicit StateIconEngine(SlotState state) : state_(state) {}
+    StateIconEngine(SlotState state, SlotReach reach) : state_(state), reach_(reach) {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
@@ -116,6 +116,17 @@ public:
             painter->setBrush(Qt::NoBrush);
             painter->drawPath(sign(state_));
         }
+        if (reach_ == SlotReach::NotEverywhere) {
+            // The amber of unmapped, for a letter that is partly not there, in a
+            // white rim like the signs', which parts it from the disc under it;
+            // kept clear of the sign, which still tells the state.
+            QColor badge = discColour(SlotState::Unmapped);
+            if (mode == QIcon::Disabled)
+                badge.setAlphaF(0.45);
+            painter->setPen(QPen(Qt::white, 1.2));
+            painter->setBrush(badge);
+            painter->drawEllipse(QPointF(12.4, 12.4), 3.2, 3.2);
+        }
         painter->restore();
     }
 
@@ -135,10 +146,11 @@ public:
         return pixmap;
     }
 
-    QIconEngine *clone() const override { return new StateIconEngine(state_); }
+    QIconEngine *clone() const override { return new StateIconEngine(state_, reach_); }
 
 private:
     SlotState state_;
+    SlotReach reach_;
 };
 
 class TextHighRowDelegate : public QStyledItemDelegate
@@ -156,9 +168,9 @@ public:
 
 } // namespace
 
-QIcon SlotStateIcon(SlotState state)
+QIcon SlotStateIcon(SlotState state, SlotReach reach)
 {
-    return QIcon(new StateIconEngine(state));
+    return QIcon(new StateIconEngine(state, reach));
 }
 
 QAbstractItemDelegate *TextHighRows(QObject *parent)

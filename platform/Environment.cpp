@@ -1,9 +1,9 @@
 #include "platform/Environment.h"
 
+#include "platform/PasswordFile.h"
 #include "platform/PlatformError.h"
 
 #include <cstdlib>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace platform {
@@ -31,8 +31,9 @@ std::filesystem::path homeFolder()
     const std::string home = environmentValue("HOME");
     if (!home.empty())
         return home;
-    if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir)
-        return entry->pw_dir;
+    if (const std::optional<PasswordEntry> entry = passwordEntry(getuid());
+        entry && !entry->home.empty())
+        return entry->home;
     throw Error("cannot find the home folder: HOME is not set and the user has no entry");
 }
 

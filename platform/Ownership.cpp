@@ -1,9 +1,8 @@
 #include "platform/Ownership.h"
 
 #include "platform/Failure.h"
-#include "platform/RegularFile.h"
+#include "platform/PasswordFile.h"
 
-#include <algorithm>
 #include <optional>
 
 #include <cerrno>
@@ -15,8 +14,6 @@ namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
-
-const char *const PasswordFile = "/etc/passwd";
 
 std::string ownerText(const fs::path &path, uid_t owner)
 {
@@ -67,30 +64,9 @@ fs::path normalFolder(const fs::path &folder)
 
 std::string userName(uid_t uid)
 {
-    // /etc/passwd itself rather than getpwuid: the login programs are linked
-    // statically, and the system's other user databases (systemd's, LDAP) are
-    // modules that such a program cannot load without crashing.
-    std::string table;
-    try {
-        table = readRegularFile(PasswordFile).value_or("");
-    } catch (const Error &) {
-        // Unreadable: the number names the user all the same.
-    }
-    const std::string number = std::to_string(uid);
-    for (std::string_view rest = table; !rest.empty();) {
-        const std::size_t end = std::min(rest.find('\n'), rest.size());
-        const std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-        const std::size_t nameEnd = line.find(':');
-        const std::size_t idStart = line.find(':', nameEnd + 1);
-        if (nameEnd == 0 || nameEnd == std::string_view::npos || idStart == std::string_view::npos)
-            continue;
-        const std::string_view id =
-            line.substr(idStart + 1, line.find(':', idStart + 1) - idStart - 1);
-        if (id == number)
-            return std::string(line.substr(0, nameEnd));
-    }
-    return "uid " + number;
+    if (const std::optional<PasswordEntry> entry = passwordEntry(uid))
+        return entry->name;
+    return "uid " + std::to_string(uid);
 }
 
 NotOwnedError::NotOwnedError(const fs::path &path, uid_t owner)

@@ -17,17 +17,12 @@ namespace Status {
 
 namespace {
 
-// One more field per enabled Wine prefix, "<state>:<prefix>": whether the
-// slot's letter is there, held by an entry of the prefix's own, missing, or the
-// prefix skipped. A slot without a usable letter has no letter to look for.
-std::string prefixFields(const std::vector<platform::wine::PrefixLetters> &prefixes,
-                         platform::SlotState state, const std::string &letter)
+// One more field per prefix, "<state>:<prefix>": whether the letter is there,
+// held by an entry of the prefix's own, missing, or the prefix skipped.
+std::string prefixFields(const std::vector<platform::wine::PrefixLetter> &states)
 {
-    if (prefixes.empty() || state == platform::SlotState::Unset ||
-        state == platform::SlotState::BadLetter)
-        return {};
     std::string fields;
-    for (const auto &entry : platform::wine::letterStates(prefixes, letter[0])) {
+    for (const auto &entry : states) {
         const std::string word =
             entry.state ? std::string(platform::wine::letterStateName(*entry.state)) : "skipped";
         fields += '\t' + platform::controlsShown(word + ":" + entry.prefix.string());
@@ -53,13 +48,19 @@ int PrintSlotStates(std::FILE *out)
         const std::string letter = GetIniValue(DriveSection, key);
         const std::string folder = GetIniValue(FolderSection, key);
         const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
-        if (status.state != platform::SlotState::Unset && status.state != platform::SlotState::Live)
+        const auto states = platform::wine::slotLetterStates(prefixes, letter);
+        // A live letter that a prefix's own entry holds does not reach the
+        // Windows programs there: the slot is not what its user asked for.
+        if ((status.state != platform::SlotState::Unset &&
+             status.state != platform::SlotState::Live) ||
+            (status.state == platform::SlotState::Live &&
+             !platform::wine::holdingPrefixes(states).empty()))
             exitStatus = 1;
         const std::string line =
             std::to_string(slot) + '\t' + std::string(platform::stateWord(status.state)) + '\t' +
             platform::controlsShown(letter) + '\t' + platform::controlsShown(folder) + '\t' +
             platform::controlsShown(SlotStateReason(status, letter, folder)) +
-            prefixFields(prefixes, status.state, letter) + '\n';
+            prefixFields(states) + '\n';
         std::fwrite(line.data(), 1, line.size(), out);
     }
     return exitStatus;

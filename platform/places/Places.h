@@ -17,4 +17,14 @@ inline constexpr std::string_view PlacesOption = "Places";
 // platform::report and the next destination is still served.
 void publishPlaces(const std::filesystem::path &drives) noexcept;
 
+// Removes every place and Wine letter of Sorvane's for `drives`, by the rules
+// that mark them as Sorvane's, and nothing else: from the GTK bookmarks and the
+// KDE places whatever the Places option says now, and from every Wine prefix
+// that WinePrefixes enables or that a search finds, since the option may have
+// been switched off after the letters were made. Creates no file that is missing.
+// Never throws: each destination that cannot be served is reported
+// (platform::report) and the next one is still served. Returns true when every
+// destination was served, false when one was reported.
+bool unpublishPlaces(const std::filesystem::path &drives) noexcept;
+
 } // namespace platform

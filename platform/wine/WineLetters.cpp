@@ -70,10 +70,29 @@ std::vector<PrefixLetter> letterStates(const std::vector<PrefixLetters> &prefixe
     return states;
 }
 
-void reconcileLetters(const Prefixes &prefixes, const fs::path &drives,
+std::vector<PrefixLetter> slotLetterStates(const std::vector<PrefixLetters> &prefixes,
+                                           std::string_view letter)
+{
+    if (prefixes.empty() || letter.size() != 1 || !isAsciiLetter(letter[0]))
+        return {};
+    return letterStates(prefixes, letter[0]);
+}
+
+std::vector<fs::path> holdingPrefixes(const std::vector<PrefixLetter> &states)
+{
+    std::vector<fs::path> holders;
+    for (const PrefixLetter &entry : states) {
+        if (entry.state == LetterState::Held)
+            holders.push_back(entry.prefix);
+    }
+    return holders;
+}
+
+bool reconcileLetters(const Prefixes &prefixes, const fs::path &drives,
                       const LiveLetters &live) noexcept
 {
     const fs::path home = environmentSearch().home;
+    bool served = true;
     for (const fs::path &prefix : prefixes) {
         try {
             const DosDevices folder(prefix, linksOf(prefix, home));
@@ -81,8 +100,10 @@ void reconcileLetters(const Prefixes &prefixes, const fs::path &drives,
             reconcile(folder, drives, live());
         } catch (const std::exception &error) {
             report(error.what());
+            served = false;
         }
     }
+    return served;
 }
 
 } // namespace platform::wine

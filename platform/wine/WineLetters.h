@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The mappings as drive letters in every enabled Wine prefix. A prefix that
@@ -45,6 +46,16 @@ std::vector<PrefixLetters> readPrefixLetters(const Prefixes &prefixes,
 // The state of `letter` in each of `prefixes`, in their order.
 std::vector<PrefixLetter> letterStates(const std::vector<PrefixLetters> &prefixes, char letter);
 
+// The state of a slot's stored `letter` in each of `prefixes`, in their order;
+// nothing when the slot has no usable letter (empty, or not one ASCII letter),
+// since there is no letter to look for.
+std::vector<PrefixLetter> slotLetterStates(const std::vector<PrefixLetters> &prefixes,
+                                           std::string_view letter);
+
+// The prefixes of `states`, in their order, where an entry of the prefix's own
+// holds the letter: Windows programs there see that entry, never the mapping.
+std::vector<std::filesystem::path> holdingPrefixes(const std::vector<PrefixLetter> &states);
+
 // The upper-case letters of the mappings live now, read when called.
 using LiveLetters = std::function<std::string()>;
 
@@ -54,8 +65,9 @@ using LiveLetters = std::function<std::string()>;
 // stays as it is. `live` is read under each prefix's lock, so that of two
 // processes doing this at once, the later one sees what the earlier one saw.
 // Each prefix that is skipped, or whose links cannot all be made or removed, is
-// reported with its reason; the rest are still served. Never throws.
-void reconcileLetters(const Prefixes &prefixes, const std::filesystem::path &drives,
+// reported with its reason; the rest are still served. Never throws. Returns
+// true when every prefix was served, false when one was reported.
+bool reconcileLetters(const Prefixes &prefixes, const std::filesystem::path &drives,
                       const LiveLetters &live) noexcept;
 
 } // namespace platform::wine

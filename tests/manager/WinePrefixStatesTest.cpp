@@ -1,4 +1,5 @@
 #include "manager/Form3.h"
+#include "manager/SlotStateIcon.h"
 #include "platform/drives/LoginReport.h"
 #include "platform/windowing/ListBox.h"
 #include "tests/platform/windowing/WindowingSeams.h"
@@ -55,11 +56,44 @@ private slots:
                                     "Wine「%2」: Y: あり\n"
                                     "Wine「%3」: Y: はプレフィックス自身の項目が使っています\n"
                                     "Wine「%4」: Y: なし\n"
-                                    "Wine「%5」: 使えないプレフィックスです（理由はシステムログ）")
+                                    "Wine「%5」: 使えないプレフィックスです（理由はシステムログ）\n"
+                                    "Y: は Wine「%3」の Windows プログラムには届きません。"
+                                    "別のドライブ名にすれば届きます")
                          .arg(folderText, path(prefix("there")), path(prefix("held")),
                               path(prefix("missing")), path(prefix("gone"))));
         QCOMPARE(list()->item(0)->toolTip(),
                  QStringLiteral("未設定\nドライブ名が設定されていません"));
+    }
+
+    // Only a live letter that some prefix holds carries the mark and the line
+    // that says another letter would reach it.
+    void aLiveLetterHeldByAPrefixIsMarked()
+    {
+        const std::string data = folder().string();
+        environment_->writeStore("[Options]\nWinePrefixes=" + prefixList() +
+                                 "\n[Drive]\n3=Y\n4=X\n[Folder]\n3=" + data + "\n4=" + data + "\n");
+        showForm();
+        QTRY_VERIFY(list()->item(3)->toolTip().contains(QStringLiteral("届きません")));
+        QCOMPARE(pictureOf(list()->item(3)->icon()),
+                 pictureOf(SlotStateIcon(platform::SlotState::Live, SlotReach::NotEverywhere)));
+        QVERIFY(pictureOf(list()->item(3)->icon()) !=
+                pictureOf(SlotStateIcon(platform::SlotState::Live)));
+        QCOMPARE(list()->item(3)->data(Form3::StateRole).toString(), QStringLiteral("live"));
+        // A screen reader reads the same words as the tooltip shows.
+        QCOMPARE(list()->item(3)->data(Qt::AccessibleDescriptionRole).toString(),
+                 list()->item(3)->toolTip());
+
+        // x: is missing in every prefix, but X is not live: nothing to reach yet.
+        QVERIFY(!list()->item(4)->toolTip().contains(QStringLiteral("届きません")));
+        QCOMPARE(pictureOf(list()->item(4)->icon()),
+                 pictureOf(SlotStateIcon(platform::SlotState::Unmapped)));
+
+        // With the prefix's own entry gone, the letter reaches it and the mark goes.
+        fs::remove(prefix("held") / "dosdevices/y:");
+        form_->ListRenewal();
+        QTRY_VERIFY(!list()->item(3)->toolTip().contains(QStringLiteral("届きません")));
+        QCOMPARE(pictureOf(list()->item(3)->icon()),
+                 pictureOf(SlotStateIcon(platform::SlotState::Live)));
     }
 
     // A rebuild of the list reads the store once, [Options] included, and each
@@ -92,6 +126,10 @@ private:
     fs::path folder() const { return environment_->root() / "data"; }
     fs::path prefix(const char *name) const { return environment_->root() / "prefixes" / name; }
     static QString path(const fs::path &path) { return QString::fromStdString(path.string()); }
+    static QImage pictureOf(const QIcon &icon)
+    {
+        return icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+    }
 
     std::string prefixList() const
     {

@@ -115,3 +115,33 @@ TEST_F(WineProcess, RestoreLeavesExactlyTheLiveLettersAndStatusShowsThem)
         << lines[2];
     EXPECT_EQ(lines[3], "3\tunset\t\t\tドライブ名が設定されていません") << "no letter, no prefixes";
 }
+
+// A live letter that a prefix's own entry holds never reaches the Windows
+// programs there, so the status says the slot is not what was asked for; its
+// line stays as it was.
+TEST_F(WineProcess, StatusFailsForALiveLetterHeldByAPrefix)
+{
+    struct Row
+    {
+        std::string letter;
+        std::string prefixField;
+        int exitStatus;
+    };
+    const Row rows[] = {
+        {"Y", "there:", 0}, {"Z", "held:", 1}, // Wine's own z: -> /
+    };
+    for (const Row &row : rows) {
+        writeStore("[Drive]\n0=" + row.letter + "\n[Folder]\n0=" + data().string() + "\n");
+        ASSERT_EQ(subst({row.letter + ":", data().string()}).status, 0) << row.letter;
+
+        const Finished status = runProgram(SORVBOOT, {"--status"}, scratch());
+
+        EXPECT_EQ(status.status, row.exitStatus) << row.letter << ": " << status.output;
+        const std::string line = status.output.substr(0, status.output.find('\n'));
+        EXPECT_TRUE(line.starts_with("0\tlive\t" + row.letter + "\t")) << line;
+        EXPECT_TRUE(line.ends_with("\t" + row.prefixField + prefix().string() +
+                                   "\tskipped:" + missing().string()))
+            << line;
+        ASSERT_EQ(subst({row.letter + ":", "/D"}).status, 0) << row.letter;
+    }
+}
