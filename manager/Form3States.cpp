@@ -7,18 +7,24 @@
 #include "platform/drives/LoginReport.h"
 #include "platform/drives/SlotState.h"
 #include "platform/windowing/ListBox.h"
+#include "platform/wine/FlatpakAccess.h"
 #include "platform/wine/PrefixDiscovery.h"
 #include "platform/wine/WineLetters.h"
 #include "store/SlotStateText.h"
 
 #include <QFileSystemWatcher>
 
+#include <algorithm>
+
 namespace {
 
 // A line per prefix, then, for a live letter that some prefix's own entry
-// holds, the line that says so.
+// holds, the line that says so, and a line for each Flatpak that the mapping of
+// `folder` does not reach.
 QString prefixLines(const std::vector<platform::wine::PrefixLetter> &states,
-                    const std::vector<std::filesystem::path> &holders, const std::string &letter)
+                    const std::vector<std::filesystem::path> &holders,
+                    const std::vector<platform::wine::UnreachedFlatpak> &unreached,
+                    const std::string &letter, const std::string &folder)
 {
     QString lines;
     for (const auto &entry : states)
@@ -27,6 +33,9 @@ QString prefixLines(const std::vector<platform::wine::PrefixLetter> &states,
     if (!holders.empty())
         lines +=
             QStringLiteral("\n") + QString::fromStdString(Module1::UnreachedLine(holders, letter));
+    for (const auto &flatpak : unreached)
+        lines += QStringLiteral("\n") + QString::fromStdString(Module1::FlatpakUnreachedText(
+                                            flatpak.app, folder, flatpak.problem));
     return lines;
 }
 
@@ -94,6 +103,7 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
     // Each prefix is read once for all the rows.
     const std::vector<platform::wine::PrefixLetters> letters =
         platform::wine::readPrefixLetters(prefixes, drives.path);
+    const platform::wine::FlatpakSandboxes sandboxes(letters);
     const LoginRecord login = readLoginRecord();
     for (int slot = 0; slot < List1->count(); ++slot) {
         QListWidgetItem *row = List1->item(slot);
@@ -101,14 +111,20 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
         const std::string folder = row->data(FolderRole).toByteArray().toStdString();
         const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
         const auto states = platform::wine::slotLetterStates(letters, letter);
+        const bool live = status.state == platform::SlotState::Live;
         const std::vector<std::filesystem::path> holders =
-            status.state == platform::SlotState::Live ? platform::wine::holdingPrefixes(states)
-                                                      : std::vector<std::filesystem::path>();
+            live ? platform::wine::holdingPrefixes(states) : std::vector<std::filesystem::path>();
+        const auto unreached = live ? sandboxes.unreached(states, status.linkTarget)
+                                    : std::vector<platform::wine::UnreachedFlatpak>();
+        const bool everywhere =
+            holders.empty() && std::none_of(unreached.begin(), unreached.end(),
+                                            [](const auto &f) { return f.mayNotRead(); });
         const QString text =
-            slotStateText(status, letter, folder, prefixLines(states, holders, letter)) +
+            slotStateText(status, letter, folder,
+                          prefixLines(states, holders, unreached, letter, status.linkTarget)) +
             loginLine(login, slot, status.state, letter, folder);
-        row->setIcon(SlotStateIcon(status.state, holders.empty() ? SlotReach::Everywhere
-                                                                 : SlotReach::NotEverywhere));
+        row->setIcon(SlotStateIcon(status.state,
+                                   everywhere ? SlotReach::Everywhere : SlotReach::NotEverywhere));
         row->setToolTip(text);
         row->setData(Qt::AccessibleDescriptionRole, text);
         const std::string_view word = platform::stateWord(status.state);

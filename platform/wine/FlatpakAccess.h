@@ -43,6 +43,8 @@ struct UnreachedFlatpak
 {
     std::string app;
     std::string problem; // why its files could not be read; empty when it may not read
+    // Whether it is known not to reach the mapping.
+    bool mayNotRead() const { return problem.empty(); }
     bool operator==(const UnreachedFlatpak &) const = default;
 };
 
