@@ -111,7 +111,7 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
         const std::string folder = row->data(FolderRole).toByteArray().toStdString();
         const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
         const auto states = platform::wine::slotLetterStates(letters, letter);
-        const bool live = status.state == platform::SlotState::Live;
+        const bool live = platform::isLive(status.state);
         const std::vector<std::filesystem::path> holders =
             live ? platform::wine::holdingPrefixes(states) : std::vector<std::filesystem::path>();
         const auto unreached = live ? sandboxes.unreached(states, status.linkTarget)

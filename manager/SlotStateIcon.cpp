@@ -18,6 +18,8 @@ QColor discColour(SlotState state)
     switch (state) {
     case SlotState::Live:
         return QColor(0x2f, 0x9d, 0x43);
+    case SlotState::Transient:
+        return QColor(0x13, 0x96, 0x9a);
     case SlotState::Elsewhere:
         return QColor(0x2c, 0x8d, 0xe3);
     case SlotState::Unmapped:
@@ -44,6 +46,12 @@ QPainterPath sign(SlotState state)
         path.moveTo(4.6, 8.4);
         path.lineTo(7.0, 10.8);
         path.lineTo(11.4, 5.6);
+        break;
+    case SlotState::Transient:
+        // A clock's hands: the drive is there until the session's time runs out.
+        path.moveTo(8.0, 4.2);
+        path.lineTo(8.0, 8.4);
+        path.lineTo(11.0, 10.2);
         break;
     case SlotState::Elsewhere:
         path.moveTo(4.5, 8);

@@ -58,8 +58,7 @@ LoginSlot reportedSlot(const SlotOutcome &outcome, std::string letter, std::stri
     case SlotOutcome::Kind::Refused:
         // A folder that is not there, or a drive made already, leaves nothing to
         // do; SUBST's own words say less than the state does.
-        if (before.state == platform::SlotState::Missing ||
-            before.state == platform::SlotState::Live) {
+        if (before.state == platform::SlotState::Missing || platform::isLive(before.state)) {
             slot.result = LoginResult::Skipped;
             slot.reason = Module1::SlotStateReason(before, slot.letter, slot.folder);
         } else {

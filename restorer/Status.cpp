@@ -52,7 +52,7 @@ int PrintSlotStates(std::FILE *out)
         const std::string folder = GetIniValue(FolderSection, key);
         const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
         const auto states = platform::wine::slotLetterStates(prefixes, letter);
-        const bool live = status.state == platform::SlotState::Live;
+        const bool live = platform::isLive(status.state);
         const auto unreached = live ? sandboxes.unreached(states, status.linkTarget)
                                     : std::vector<platform::wine::UnreachedFlatpak>();
         // A live letter that a prefix's own entry holds, or that leads where a

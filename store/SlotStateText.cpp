@@ -105,6 +105,8 @@ std::string_view SlotStateTitle(SlotState state)
         return "使用中";
     case SlotState::Elsewhere:
         return "別のフォルダに接続";
+    case SlotState::Transient:
+        return "接続済み（次のログインでは戻りません）";
     case SlotState::Live:
         return "接続済み";
     }
@@ -133,6 +135,10 @@ std::string SlotStateReason(const platform::SlotStatus &status, std::string_view
                "が使っています";
     case SlotState::Elsewhere:
         return driveName(letter) + " は別の場所「" + status.linkTarget + "」を指しています";
+    case SlotState::Transient:
+        return driveName(letter) + " は「" + status.linkTarget + "」を指しています。「" +
+               status.emptiedFolder +
+               "」の中はログアウトか再起動で消えるので、次のログインでは元に戻りません";
     case SlotState::Live:
         return driveName(letter) + " は「" + status.linkTarget + "」を指しています";
     }

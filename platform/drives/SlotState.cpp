@@ -2,6 +2,7 @@
 
 #include "platform/Ascii.h"
 #include "platform/drives/Subst.h"
+#include "platform/drives/TransientFolders.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,7 +34,7 @@ std::string readLink(const std::filesystem::path &link)
 
 SlotStatus only(SlotState state, EntryKind holder = EntryKind::None)
 {
-    return {state, holder, {}, {}};
+    return {state, holder, {}, {}, {}};
 }
 
 } // namespace
@@ -55,10 +56,17 @@ std::string_view stateWord(SlotState state)
         return "taken";
     case SlotState::Elsewhere:
         return "elsewhere";
+    case SlotState::Transient:
+        return "transient";
     case SlotState::Live:
         return "live";
     }
     return "unset";
+}
+
+bool isLive(SlotState state)
+{
+    return state == SlotState::Live || state == SlotState::Transient;
 }
 
 SlotStatus slotStatus(std::string_view letter, std::string_view folder, const CheckedFolder &drives)
@@ -71,7 +79,7 @@ SlotStatus slotStatus(std::string_view letter, std::string_view folder, const Ch
     if (!isFolder(std::string(folder), folderStatus))
         return only(SlotState::Missing);
     if (drives.fault && drives.fault.kind != FolderFault::Kind::Missing)
-        return {SlotState::Unsafe, EntryKind::None, {}, drives.fault};
+        return {SlotState::Unsafe, EntryKind::None, {}, drives.fault, {}};
     const std::filesystem::path link = drives.path / driveLinkName(letter[0]);
     struct stat entry;
     if (::lstat(link.c_str(), &entry) != 0)
@@ -81,9 +89,14 @@ SlotStatus slotStatus(std::string_view letter, std::string_view folder, const Ch
     const std::string target = readLink(link);
     struct stat reached;
     if (::stat(link.c_str(), &reached) == 0 && reached.st_dev == folderStatus.st_dev &&
-        reached.st_ino == folderStatus.st_ino)
-        return {SlotState::Live, EntryKind::None, target, {}};
-    return {SlotState::Elsewhere, EntryKind::None, target, {}};
+        reached.st_ino == folderStatus.st_ino) {
+        const std::filesystem::path emptied =
+            transientFolderOf(target, drives.path, transientFolders());
+        if (!emptied.empty())
+            return {SlotState::Transient, EntryKind::None, target, {}, emptied.string()};
+        return {SlotState::Live, EntryKind::None, target, {}, {}};
+    }
+    return {SlotState::Elsewhere, EntryKind::None, target, {}, {}};
 }
 
 } // namespace platform

@@ -18,8 +18,13 @@ enum class SlotState {
     Unmapped,  // the drives folder has no entry for the letter
     Taken,     // the letter's entry is not a symbolic link: something else holds it
     Elsewhere, // the link leads to another folder than the slot's
+    Transient, // the link leads to the slot's folder, which lies in a folder
+               // emptied at logout or at the next boot (transientFolders)
     Live,      // the link leads to the slot's folder
 };
+
+// Whether the drive is there and leads to the slot's folder: Live or Transient.
+bool isLive(SlotState state);
 
 // What holds a letter's entry that is not a link.
 enum class EntryKind { None, Folder, File, Other };
@@ -28,13 +33,14 @@ struct SlotStatus
 {
     SlotState state = SlotState::Unset;
     EntryKind holder = EntryKind::None; // Taken: what the entry is
-    std::string linkTarget;             // Elsewhere and Live: where the link leads
+    std::string linkTarget;             // Elsewhere, Transient and Live: where the link leads
     FolderFault drivesFault;            // Unsafe: what is wrong with the drives folder
+    std::string emptiedFolder;          // Transient: the folder emptied at logout or boot
     bool operator==(const SlotStatus &) const = default;
 };
 
 // The state's word on the command line: "unset", "bad-letter", "missing",
-// "unsafe", "unmapped", "taken", "elsewhere", "live".
+// "unsafe", "unmapped", "taken", "elsewhere", "transient", "live".
 std::string_view stateWord(SlotState state);
 
 // The status of a slot holding `letter` and `folder` as stored, against the
@@ -42,7 +48,10 @@ std::string_view stateWord(SlotState state);
 // makes every slot with a letter and a folder Unsafe, since its links may be
 // another user's. Only examines (lstat, readlink, stat): nothing is started or
 // changed. The link leads to the slot's folder when both name the same folder
-// on the same device. Never throws.
+// on the same device. A live link whose text, made absolute against `drives`,
+// lies inside one of transientFolders() is Transient: the name the drive leads
+// by is what the next login restores, so a folder in the home reached through a
+// link into /tmp counts by its own name. Never throws.
 SlotStatus slotStatus(std::string_view letter, std::string_view folder,
                       const CheckedFolder &drives);
 

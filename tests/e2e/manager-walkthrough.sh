@@ -30,11 +30,13 @@ readonly ROW0_X=76 ROW0_Y_IN_CLIENT=33
 readonly ICON_LEFT=17 ICON_WIDTH=16 TEXT_LEFT=34 TEXT_WIDTH=220 ROW_HALF=7
 readonly PICKER_OK_X=40 PICKER_OK_Y=200
 
-work=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/sorvane-e2e.XXXXXX")")
+# In /var/tmp, which outlives a reboot: a drive whose folder lies in /tmp is
+# transient, and the captures show the drives as they usually are, live.
+work=$(realpath "$(mktemp -d /var/tmp/sorvane-e2e.XXXXXX)")
 # The picker opens in the manager's current folder: two folders to pick there,
 # the second with a blank and Japanese in its name. A short path of its own, so
 # that the rows in the captures show their arrow and letter.
-start=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/home.XXXX")")
+start=$(realpath "$(mktemp -d /var/tmp/home.XXXX)")
 sorvane_pid=
 
 cleanup() {

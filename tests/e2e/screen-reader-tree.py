@@ -151,7 +151,8 @@ def main():
         fail("usage: screen-reader-tree.py SORVANE")
     sorvane = os.path.abspath(sys.argv[1])
     started = []
-    with tempfile.TemporaryDirectory(prefix="sorvane-a11y.") as work:
+    # In /var/tmp: a drive whose folder lies in /tmp is transient, not live.
+    with tempfile.TemporaryDirectory(prefix="sorvane-a11y.", dir="/var/tmp") as work:
         try:
             run(sorvane, work, started)
         finally:

@@ -4,6 +4,7 @@
 #include "platform/windowing/ListBox.h"
 #include "tests/platform/windowing/WindowingSeams.h"
 #include "tests/support/RecordedStarts.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <QAccessible>
@@ -18,6 +19,7 @@
 #include <memory>
 
 using testing_support::RecordedEnds;
+using testing_support::ScopedVariable;
 using testing_support::TempEnvironment;
 namespace fs = std::filesystem;
 
@@ -34,7 +36,7 @@ QImage pictureOf(const QIcon &icon)
 const QList<platform::SlotState> AllStates = {
     platform::SlotState::Unset,     platform::SlotState::BadLetter, platform::SlotState::Missing,
     platform::SlotState::Unsafe,    platform::SlotState::Unmapped,  platform::SlotState::Taken,
-    platform::SlotState::Elsewhere, platform::SlotState::Live};
+    platform::SlotState::Elsewhere, platform::SlotState::Transient, platform::SlotState::Live};
 
 // Relative luminance as the contrast ratio of the web's accessibility
 // guidelines counts it.
@@ -82,7 +84,15 @@ QColor mainColour(const QImage &picture, QColor background)
 }
 
 // How a fixture puts the drives folder and the slot's folder into a state.
-enum class Fixture { None, LinkToFolder, LinkElsewhere, FolderOnLetter, FileOnLetter, OpenDrives };
+enum class Fixture {
+    None,
+    LinkToFolder,
+    LinkElsewhere,
+    FolderOnLetter,
+    FileOnLetter,
+    OpenDrives,
+    LinkIntoRuntime
+};
 
 } // namespace
 
@@ -96,6 +106,7 @@ private slots:
     void init()
     {
         environment_ = std::make_unique<TempEnvironment>();
+        runtime_ = std::make_unique<ScopedVariable>("XDG_RUNTIME_DIR", runtimeFolder().string());
         ends_ = std::make_unique<RecordedEnds>();
         fs::create_directories(folder());
         fs::create_directories(environment_->root() / "other");
@@ -108,6 +119,7 @@ private slots:
     {
         delete form_.data();
         ends_.reset();
+        runtime_.reset();
         environment_.reset();
     }
 
@@ -154,6 +166,12 @@ private slots:
                    .arg(root);
         QTest::newRow("live") << "Z" << folder << Fixture::LinkToFolder << "live"
                               << QStringLiteral("接続済み\nZ: は「%1」を指しています").arg(folder);
+        QTest::newRow("transient")
+            << "Z" << root + "/runtime/作業" << Fixture::LinkIntoRuntime << "transient"
+            << QStringLiteral("接続済み（次のログインでは戻りません）\nZ: は「%1/runtime/作業」を"
+                              "指しています。「%1/runtime」の中はログアウトか再起動で消えるので、"
+                              "次のログインでは元に戻りません")
+                   .arg(root);
     }
 
     void rowShowsItsStateAndReason()
@@ -334,6 +352,7 @@ private slots:
 private:
     fs::path folder() const { return environment_->root() / "作業 フォルダ"; }
     fs::path link() const { return environment_->drivesFolder() / "Z:"; }
+    fs::path runtimeFolder() const { return environment_->root() / "runtime"; }
 
     void prepare(Fixture fixture)
     {
@@ -356,6 +375,10 @@ private:
             // Anyone could have swapped the link: it is not taken as the user's.
             fs::create_directory_symlink(folder(), link());
             fs::permissions(environment_->drivesFolder(), fs::perms::all);
+            break;
+        case Fixture::LinkIntoRuntime:
+            fs::create_directories(runtimeFolder() / "作業");
+            fs::create_directory_symlink(runtimeFolder() / "作業", link());
             break;
         }
     }
@@ -393,6 +416,7 @@ private:
     }
 
     std::unique_ptr<TempEnvironment> environment_;
+    std::unique_ptr<ScopedVariable> runtime_;
     std::unique_ptr<RecordedEnds> ends_;
     QPointer<Form3> form_;
 };

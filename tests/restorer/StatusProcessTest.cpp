@@ -1,4 +1,5 @@
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <filesystem>
@@ -152,6 +153,33 @@ TEST_F(StatusProcess, OneSlotNotLiveIsEnoughForStatusOne)
         "」を指しています\n1\tmissing\tY\t" + expand("<root>/gone") + "\tフォルダ「" +
         expand("<root>/gone") + "」がないか、フォルダではありません\n2\tunmapped\tX\t" +
         expand("<root>/other") + "\tX: はドライブとして作成されていません\n";
+    EXPECT_TRUE(outcome.output.starts_with(firstLines)) << outcome.output;
+}
+
+// Drives whose folders go at logout or reboot are transient, say where they lie,
+// and count as live for the exit status; /dev/shm is the real one.
+TEST_F(StatusProcess, AFolderEmptiedAtLogoutIsTransientAndCountsAsLive)
+{
+    const fs::path runtime = root() / "runtime";
+    const testing_support::ScopedVariable variable("XDG_RUNTIME_DIR", runtime.string());
+    fs::create_directories(runtime / "作業");
+    char shmPattern[] = "/dev/shm/sorvane-status-XXXXXX";
+    ASSERT_NE(mkdtemp(shmPattern), nullptr);
+    const fs::path shm = shmPattern;
+    fs::create_directory_symlink(runtime / "作業", environment_.drivesFolder() / "T:");
+    fs::create_directory_symlink(shm, environment_.drivesFolder() / "S:");
+    environment_.writeStore("[Drive]\n0=T\n1=S\n[Folder]\n0=" + (runtime / "作業").string() +
+                            "\n1=" + shm.string() + "\n");
+    const Finished outcome = status();
+    fs::remove(shm);
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    const std::string emptied =
+        "」の中はログアウトか再起動で消えるので、次のログインでは元に戻りません";
+    const std::string firstLines = "0\ttransient\tT\t" + (runtime / "作業").string() + "\tT: は「" +
+                                   (runtime / "作業").string() + "」を指しています。「" +
+                                   runtime.string() + emptied + "\n1\ttransient\tS\t" +
+                                   shm.string() + "\tS: は「" + shm.string() +
+                                   "」を指しています。「/dev/shm" + emptied + "\n";
     EXPECT_TRUE(outcome.output.starts_with(firstLines)) << outcome.output;
 }
 

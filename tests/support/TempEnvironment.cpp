@@ -9,9 +9,13 @@ namespace testing_support {
 
 namespace {
 
+// In /var/tmp, which outlives a reboot, and not in /tmp: a drive whose folder
+// lies in /tmp does not come back at the next login and is judged "transient"
+// rather than "live", which the tests that want a transient folder make on
+// purpose.
 std::filesystem::path makeTempRoot()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sorvane-test-XXXXXX").string();
+    std::string pattern = "/var/tmp/sorvane-test-XXXXXX";
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a temporary folder");
     return pattern;

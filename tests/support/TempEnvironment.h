@@ -6,7 +6,7 @@
 
 namespace testing_support {
 
-// A fresh temporary folder with a Windows directory and a drives folder inside,
+// A fresh temporary folder in /var/tmp with a Windows directory and a drives folder inside,
 // named by SORVANE_WINDIR and SORVANE_DRIVES for as long as the object lives,
 // and, in a second temporary folder beside it, the XDG configuration and data
 // folders (XDG_CONFIG_HOME, XDG_DATA_HOME), so that the places of the mappings a
