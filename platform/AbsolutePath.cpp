@@ -1,11 +1,37 @@
 #include "platform/AbsolutePath.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace platform {
 
+namespace {
+
+// Whether `path` is its own form already: absolute, with no empty, "." or ".."
+// component and no trailing separator, as nearly every path given is.
+bool isOwnForm(std::string_view path)
+{
+    if (!path.starts_with('/'))
+        return false;
+    if (path == "/")
+        return true;
+    for (std::size_t at = 1; at <= path.size();) {
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        const std::string_view component = path.substr(at, end - at);
+        if (component.empty() || component == "." || component == "..")
+            return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string absolutePathForm(std::string_view path)
 {
+    // The path's parts are split and joined again only where that changes them.
+    if (isOwnForm(path))
+        return std::string(path);
     std::filesystem::path absolute =
         std::filesystem::absolute(std::filesystem::path(path)).lexically_normal();
     if (!absolute.has_filename() && absolute != absolute.root_path())

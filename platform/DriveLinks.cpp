@@ -4,6 +4,11 @@
 #include "platform/PlatformError.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -12,32 +17,83 @@ std::string driveLinkName(char letter)
     return std::string(1, upperAscii(letter)) + ":";
 }
 
-bool isDriveLinkName(const std::filesystem::path &name)
+bool isDriveLinkName(std::string_view name)
 {
-    const std::string text = name.string();
-    return text.size() == 2 && text[0] >= 'A' && text[0] <= 'Z' && text[1] == ':';
+    return name.size() == 2 && name[0] >= 'A' && name[0] <= 'Z' && name[1] == ':';
 }
+
+namespace {
+
+// Closes a listing of a folder when it goes.
+struct Listing
+{
+    DIR *dir;
+    ~Listing()
+    {
+        if (dir)
+            closedir(dir);
+    }
+};
+
+// Calls `found` with the name of each entry of `drives` that is a symbolic link
+// named like a drive, from one listing: its type as the listing gives it, looked
+// up only where the file system does not say.
+template <typename Found> void forEachLinkEntry(const std::filesystem::path &drives, Found found)
+{
+    const auto failed = [&] {
+        return Error("cannot read the drives folder " + drives.string() + ": " +
+                         std::strerror(errno),
+                     Error::Kind::DrivesFolderUnusable);
+    };
+    const Listing listing{opendir(drives.c_str())};
+    if (!listing.dir) {
+        if (errno == ENOENT)
+            return;
+        throw failed();
+    }
+    for (;;) {
+        errno = 0;
+        const dirent *entry = readdir(listing.dir);
+        if (!entry)
+            break;
+        const std::string_view name = entry->d_name;
+        if (!isDriveLinkName(name))
+            continue;
+        struct stat status
+        {};
+        if (entry->d_type == DT_LNK ||
+            (entry->d_type == DT_UNKNOWN &&
+             fstatat(dirfd(listing.dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+             S_ISLNK(status.st_mode)))
+            found(name);
+    }
+    if (errno != 0)
+        throw failed();
+}
+
+} // namespace
 
 std::vector<DriveLink> driveLinks(const std::filesystem::path &drives)
 {
     std::vector<DriveLink> links;
-    std::error_code error;
-    for (const auto &entry : std::filesystem::directory_iterator(drives, error)) {
-        if (!isDriveLinkName(entry.path().filename()))
-            continue;
+    forEachLinkEntry(drives, [&](std::string_view name) {
+        const std::filesystem::path link = drives / name;
         std::error_code linkError;
-        if (!entry.is_symlink(linkError))
-            continue;
-        std::filesystem::path target = std::filesystem::read_symlink(entry.path(), linkError);
+        std::filesystem::path target = std::filesystem::read_symlink(link, linkError);
         if (!linkError)
-            links.push_back({entry.path().filename().string()[0], entry.path(), std::move(target)});
-    }
-    if (error && error != std::errc::no_such_file_or_directory)
-        throw Error("cannot read the drives folder " + drives.string() + ": " + error.message(),
-                    Error::Kind::DrivesFolderUnusable);
+            links.push_back({name[0], link, std::move(target)});
+    });
     std::sort(links.begin(), links.end(),
               [](const DriveLink &a, const DriveLink &b) { return a.letter < b.letter; });
     return links;
+}
+
+std::string driveLetters(const std::filesystem::path &drives)
+{
+    std::string letters;
+    forEachLinkEntry(drives, [&](std::string_view name) { letters += name[0]; });
+    std::sort(letters.begin(), letters.end());
+    return letters;
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -19,11 +20,15 @@ struct DriveLink
 std::string driveLinkName(char letter);
 
 // Whether `name` is the name of a drive's link: one upper-case ASCII letter and a colon.
-bool isDriveLinkName(const std::filesystem::path &name);
+bool isDriveLinkName(std::string_view name);
 
 // The mappings in `drives`, sorted by letter: every symbolic link named like a
 // drive; anything else there is not a mapping. Empty when the folder does not
 // exist. Throws platform::Error when it exists but cannot be read.
 std::vector<DriveLink> driveLinks(const std::filesystem::path &drives);
+
+// The letters of the mappings in `drives`, in order, as driveLinks finds them,
+// from one listing of the folder: no link is read. Throws as driveLinks does.
+std::string driveLetters(const std::filesystem::path &drives);
 
 } // namespace platform

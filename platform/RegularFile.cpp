@@ -74,12 +74,15 @@ Descriptor openRegularFile(const std::string &path)
     return file;
 }
 
-void checkWritableAsFile(const std::filesystem::path &path)
+bool checkWritableAsFile(const std::filesystem::path &path)
 {
     struct stat status
     {};
-    if (examine(path, status) && !S_ISREG(status.st_mode))
+    if (!examine(path, status))
+        return false;
+    if (!S_ISREG(status.st_mode))
         throw notRegular(path, status.st_mode);
+    return true;
 }
 
 std::string readAll(const Descriptor &file, const std::filesystem::path &path)

@@ -17,9 +17,10 @@ namespace platform {
 Descriptor openRegularFile(const std::string &path);
 
 // Whether what is at `path` (links followed) may be written as a file: a regular
-// file or nothing at all. Throws Error (kind FileNotReadable) with the reason
-// when something else is there or it cannot be examined.
-void checkWritableAsFile(const std::filesystem::path &path);
+// file or nothing at all. Returns true when a file is there, false when nothing
+// is. Throws Error (kind FileNotReadable) with the reason when something else is
+// there or it cannot be examined.
+bool checkWritableAsFile(const std::filesystem::path &path);
 
 // Every byte of the open file `file`, whose name for messages is `path`. Throws
 // Error (kind FileNotReadable) when a read fails.

@@ -5,7 +5,6 @@
 #include "platform/places/XmlElements.h"
 
 #include <algorithm>
-#include <functional>
 #include <pugixml.hpp>
 #include <string>
 
@@ -62,6 +61,12 @@ bool isBlank(const pugi::xml_node &node)
 void checkCharacters(std::string_view xml, std::string_view what)
 {
     for (std::size_t i = 0; i < xml.size();) {
+        // ASCII that XML holds, nearly all of a places file, passes without a call.
+        const auto byte = static_cast<unsigned char>(xml[i]);
+        if ((byte >= 0x20 && byte < 0x80) || byte == '\n' || byte == '\t' || byte == '\r') {
+            ++i;
+            continue;
+        }
         const std::size_t at = i;
         const std::optional<char32_t> c = nextUtf8CodePoint(xml, i);
         if (!c)
@@ -74,12 +79,13 @@ void checkCharacters(std::string_view xml, std::string_view what)
 
 // Parses `xml` into `document` and returns its root, checking that it holds
 // exactly one element, an "xbel", with nothing but blank text, comments and
-// declarations around it.
+// declarations around it. The document keeps no blank text: what is checked
+// does not depend on it, and a large file holds more blank text than anything.
 pugi::xml_node parseXbel(pugi::xml_document &document, std::string_view xml, std::string_view what)
 {
     checkCharacters(xml, what);
-    const pugi::xml_parse_result parsed =
-        document.load_buffer(xml.data(), xml.size(), ParseOptions, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed = document.load_buffer(
+        xml.data(), xml.size(), ParseOptions & ~pugi::parse_ws_pcdata, pugi::encoding_utf8);
     if (!parsed)
         throw Error(std::string(what) + " is not well-formed XML (" + parsed.description() +
                     " at byte " + std::to_string(parsed.offset) + ")");
@@ -180,6 +186,20 @@ bool insideBookmark(const std::vector<XmlElement> &elements, const XmlElement &e
     return false;
 }
 
+// Throws unless `bookmark`, a bookmark about to be written, reads as one
+// well-formed element in UTF-8. The file around it was read as well-formed and
+// only whole elements change, so this is what keeps the new file readable.
+void checkWritten(const std::string &bookmark)
+{
+    checkCharacters(bookmark, "a new bookmark");
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(bookmark.data(), bookmark.size(), ParseOptions, pugi::encoding_utf8);
+    const pugi::xml_node element = document.first_child();
+    if (!parsed || element.type() != pugi::node_element || element.next_sibling())
+        throw Error("a new bookmark would not read as one");
+}
+
 // What becomes of a bookmark of Sorvane's: set to its place where it stands when
 // that changed it, removed with the blank text before it when stale.
 void editBookmark(std::string_view xml, const XmlElement &element, pugi::xml_node bookmark,
@@ -191,8 +211,11 @@ void editBookmark(std::string_view xml, const XmlElement &element, pugi::xml_nod
         splices.push_back({isBlank(before) ? element.textBefore : element.start, element.end, {}});
         return;
     }
-    if (setTarget(bookmark, *place))
-        splices.push_back({element.start, element.end, saved(bookmark)});
+    if (setTarget(bookmark, *place)) {
+        std::string edited = saved(bookmark);
+        checkWritten(edited);
+        splices.push_back({element.start, element.end, std::move(edited)});
+    }
 }
 
 // The new bookmarks, appended inside the root after its last child, each
@@ -223,24 +246,32 @@ std::string indentation(std::string_view xml, const XmlElement &root)
     return isBlank(first) ? std::string(first) : std::string();
 }
 
-// Throws unless the elements found in the bytes are those the parser read, in
-// the same order: an edit in place is made only where both agree.
-void checkSameElements(const pugi::xml_document &document, const std::vector<XmlElement> &elements)
+// The parser's elements in document order, one for each element found in the
+// bytes. Throws unless they are the same elements in the same order: an edit in
+// place is made only where both agree.
+std::vector<pugi::xml_node> sameElements(const pugi::xml_document &document,
+                                         const std::vector<XmlElement> &elements)
 {
-    std::size_t index = 0;
+    std::vector<pugi::xml_node> nodes;
+    nodes.reserve(elements.size());
     bool same = true;
-    const std::function<void(const pugi::xml_node &)> walk = [&](const pugi::xml_node &node) {
-        for (const pugi::xml_node &child : node.children()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            same = same && index < elements.size() && elements[index].name == child.name();
-            ++index;
-            walk(child);
+    for (pugi::xml_node node = document.first_child(); node;) {
+        if (node.type() == pugi::node_element) {
+            same = same && nodes.size() < elements.size() &&
+                   elements[nodes.size()].name == node.name();
+            nodes.push_back(node);
         }
-    };
-    walk(document);
-    if (!same || index != elements.size())
+        if (const pugi::xml_node child = node.first_child()) {
+            node = child;
+            continue;
+        }
+        while (node != document && !node.next_sibling())
+            node = node.parent();
+        node = node == document ? pugi::xml_node() : node.next_sibling();
+    }
+    if (!same || nodes.size() != elements.size())
         throw Error("the places file's elements cannot be told apart in its bytes");
+    return nodes;
 }
 
 std::string applied(std::string_view xml, std::vector<Splice> splices)
@@ -249,6 +280,7 @@ std::string applied(std::string_view xml, std::vector<Splice> splices)
         return a.begin < b.begin || (a.begin == b.begin && a.end < b.end);
     });
     std::string out;
+    out.reserve(xml.size() + splices.size() * 512);
     std::size_t at = 0;
     for (const Splice &splice : splices) {
         out.append(xml.substr(at, splice.begin - at));
@@ -267,14 +299,19 @@ std::string kdePlacesWith(std::string_view xml, const std::vector<Place> &places
     const bool hasNamespace =
         parseXbel(document, xml, "the places file").attribute("xmlns:bookmark");
     const std::vector<XmlElement> elements = detail::xmlElements(xml);
-    checkSameElements(document, elements);
+    const std::vector<pugi::xml_node> nodes = sameElements(document, elements);
     const auto root = std::find_if(elements.begin(), elements.end(),
                                    [](const XmlElement &e) { return e.parent < 0; });
 
     std::vector<Splice> splices;
     std::vector<char> kept;
-    for (const XmlElement &element : elements) {
-        if (element.name != "bookmark" || insideBookmark(elements, element))
+    for (std::size_t index = 0; index < elements.size(); ++index) {
+        const XmlElement &element = elements[index];
+        // A bookmark whose ID reads as Sorvane's without the blank text is the
+        // only one that can be Sorvane's with it: only those are read again
+        // whole, blank text and all, as they are written back.
+        if (element.name != "bookmark" || insideBookmark(elements, element) ||
+            !sorvaneLetter(nodes[index]))
             continue;
         pugi::xml_document bookmark;
         const std::string_view text = xml.substr(element.start, element.end - element.start);
@@ -293,18 +330,17 @@ std::string kdePlacesWith(std::string_view xml, const std::vector<Place> &places
     const std::string indent = indentation(xml, *root);
     std::string bookmarks;
     for (const Place &place : places) {
-        if (std::find(kept.begin(), kept.end(), place.letter) == kept.end())
-            bookmarks += indent + newBookmark(place);
+        if (std::find(kept.begin(), kept.end(), place.letter) == kept.end()) {
+            const std::string made = newBookmark(place);
+            checkWritten(made);
+            bookmarks += indent + made;
+        }
     }
     if (!bookmarks.empty())
         appendBookmarks(xml, *root, hasNamespace, bookmarks, splices);
     if (splices.empty())
         return std::string(xml);
-
-    std::string out = applied(xml, std::move(splices));
-    pugi::xml_document check;
-    parseXbel(check, out, "the new places file");
-    return out;
+    return applied(xml, std::move(splices));
 }
 
 } // namespace platform

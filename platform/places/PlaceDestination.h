@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -14,10 +15,14 @@ namespace platform {
 class PlaceDestination
 {
 public:
-    // The live places, read when called. A destination calls it while it holds
-    // its own lock, so that of two publishers the later one sees every mapping
-    // the earlier one saw, and the last word is always the whole truth.
-    using LivePlaces = std::function<std::vector<Place>()>;
+    // The live mappings, read anew at each call. A destination calls one while
+    // it holds its own lock, so that of two publishers the later one sees every
+    // mapping the earlier one saw, and the last word is always the whole truth.
+    struct LivePlaces
+    {
+        std::function<std::vector<Place>()> places; // each with where it leads and its name
+        std::function<std::string()> letters; // only their upper-case letters: quicker to read
+    };
 
     virtual ~PlaceDestination() = default;
 

@@ -27,7 +27,7 @@ public:
     {
         rewritePlacesFile(
             baseFolder("XDG_CONFIG_HOME", ".config") / "gtk-3.0" / "bookmarks", MissingFile::Create,
-            [&](std::string_view text) { return gtkBookmarksWith(text, live(), drives_); });
+            [&](std::string_view text) { return gtkBookmarksWith(text, live.places(), drives_); });
     }
 
 private:
@@ -39,9 +39,9 @@ class KdePlaces : public PlaceDestination
 public:
     void publish(const LivePlaces &live) const override
     {
-        rewritePlacesFile(baseFolder("XDG_DATA_HOME", ".local/share") / "user-places.xbel",
-                          MissingFile::Leave,
-                          [&](std::string_view text) { return kdePlacesWith(text, live()); });
+        rewritePlacesFile(
+            baseFolder("XDG_DATA_HOME", ".local/share") / "user-places.xbel", MissingFile::Leave,
+            [&](std::string_view text) { return kdePlacesWith(text, live.places()); });
     }
 };
 

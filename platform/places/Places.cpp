@@ -11,9 +11,10 @@ namespace platform {
 void publishPlaces(const std::filesystem::path &drives) noexcept
 {
     try {
-        const PlaceDestination::LivePlaces live = [&] {
-            return placesOf(driveLinks(drives));
-        };
+        const PlaceDestination::LivePlaces live = {[&] { return placesOf(driveLinks(drives)); },
+                                                   [&] {
+                                                       return driveLetters(drives);
+                                                   }};
         for (const auto &destination : placeDestinations(drives)) {
             try {
                 destination->publish(live);

@@ -28,9 +28,10 @@ wine::Prefixes everyKnownPrefix()
 bool unpublishPlaces(const std::filesystem::path &drives) noexcept
 {
     bool served = true;
-    const PlaceDestination::LivePlaces none = [] {
-        return std::vector<Place>{};
-    };
+    const PlaceDestination::LivePlaces none = {[] { return std::vector<Place>{}; },
+                                               [] {
+                                                   return std::string();
+                                               }};
     try {
         for (const auto &destination : {gtkBookmarksDestination(drives), kdePlacesDestination()}) {
             try {

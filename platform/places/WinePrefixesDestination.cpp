@@ -15,12 +15,9 @@ public:
 
     void publish(const LivePlaces &live) const override
     {
-        wine::reconcileLetters(prefixes_, drives_, [&] {
-            std::string letters;
-            for (const Place &place : live())
-                letters += place.letter;
-            return letters;
-        });
+        // Per prefix, under its lock: the letters alone, one listing of the
+        // drives folder with no link read.
+        wine::reconcileLetters(prefixes_, drives_, live.letters);
     }
 
 private:

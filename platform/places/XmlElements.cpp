@@ -1,5 +1,7 @@
 #include "platform/places/XmlElements.h"
 
+#include <cstring>
+
 namespace platform::detail {
 
 namespace {
@@ -44,6 +46,13 @@ std::size_t afterTag(std::string_view xml, std::size_t from)
 std::vector<XmlElement> xmlElements(std::string_view xml)
 {
     std::vector<XmlElement> elements;
+    // Room for as many elements as there are '<': a large file is not copied
+    // again at every doubling.
+    std::size_t marks = 0;
+    for (const char *at = xml.data(), *end = xml.data() + xml.size();
+         (at = static_cast<const char *>(std::memchr(at, '<', std::size_t(end - at)))); ++at)
+        ++marks;
+    elements.reserve(marks);
     int open = -1;
     std::size_t markupEnd = 0; // where the character data after the last markup begins
     for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at)) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +96,30 @@ void flushFolder(const std::filesystem::path &folder)
     Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory.valid() || ::fsync(directory.get()) != 0)
         throw Error(systemFailure("cannot flush the folder", folder));
+}
+
+// Whether the regular file at `path` holds exactly `text`: compared as it is
+// read, a chunk at a time, without a copy of the whole file. Throws as
+// openRegularFile does, and Error when a read fails.
+bool holdsBytes(const std::string &path, std::string_view text)
+{
+    const Descriptor file = openRegularFile(path);
+    if (!file.valid())
+        return false;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            throw Error(systemFailure("cannot read", path), Error::Kind::FileNotReadable);
+        if (count == 0)
+            return text.empty();
+        const auto size = static_cast<std::size_t>(count);
+        if (size > text.size() || std::memcmp(buffer, text.data(), size) != 0)
+            return false;
+        text.remove_prefix(size);
+    }
 }
 
 enum class Swap { Done, Unsupported, Lost };
@@ -253,7 +278,7 @@ private:
         bool same = temporary.stampHere() == base.stamp;
         try {
             // A writer in place within one tick of the clock leaves the stamp as it was.
-            same = same && read(temporary.path()).text == base.text;
+            same = same && holdsBytes(temporary.path(), base.text);
         } catch (...) {
             putBack(temporary);
             throw;
@@ -303,11 +328,12 @@ bool replaceFile(const std::filesystem::path &path, const ReplaceRules &rules,
 {
     const std::filesystem::path target = ownWriteTarget(path);
     // Before anything is created beside it: a file linked to /dev/null must not
-    // get a lock file into /dev, let alone the device replaced.
-    checkWritableAsFile(target);
+    // get a lock file into /dev, let alone the device replaced. The file is read
+    // only under the lock.
+    const bool present = checkWritableAsFile(target);
     const std::filesystem::path folder = folderOf(target);
     // A missing file that would stay missing needs no folder and no lock.
-    if (!readContent(target, rules.largest).mode) {
+    if (!present) {
         if (rules.missing == MissingFile::Leave)
             return true;
         const std::optional<std::string> first = change(FileContent{});

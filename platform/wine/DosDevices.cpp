@@ -130,7 +130,11 @@ std::string_view letterStateName(LetterState state)
 
 std::string sorvaneTarget(const fs::path &drives, char letter)
 {
-    return (fs::path(absolutePathForm(drives.string())) / driveLinkName(letter)).string();
+    // Joined as text: the form has no trailing separator but in "/".
+    std::string target = absolutePathForm(drives.string());
+    if (!target.ends_with('/'))
+        target += '/';
+    return target + driveLinkName(letter);
 }
 
 std::string folderTarget(std::string_view folder)
@@ -222,22 +226,6 @@ std::optional<std::string> DosDevices::wantedTarget(const fs::path &drives, char
     return folderTarget(*folder);
 }
 
-LetterState DosDevices::state(const fs::path &drives, char letter) const
-{
-    const std::string lower = lowerName(letter);
-    const std::optional<std::string> own = ownTarget(lower, drives, letter);
-    if (own) {
-        const std::optional<std::string> wanted = wantedTarget(drives, letter);
-        if (!wanted || *own == *wanted)
-            return LetterState::There;
-    }
-    const std::string upper = driveLinkName(letter);
-    for (const std::string &name : {lower, upper, lower + ":", upper + ":"})
-        if (!(own && name == lower) && exists(name))
-            return LetterState::Held;
-    return LetterState::Missing;
-}
-
 std::array<LetterState, 26> DosDevices::letters(const fs::path &drives) const
 {
     std::array<LetterState, 26> states;
@@ -298,16 +286,18 @@ void DosDevices::lock() const
 
 void DosDevices::link(const fs::path &drives, char letter) const
 {
-    if (state(drives, letter) != LetterState::Missing)
-        return;
     const std::optional<std::string> wanted = wantedTarget(drives, letter);
     if (!wanted)
         return;
     const std::string name = lowerName(letter);
-    if (ownTarget(name, drives, letter) && unlinkat(folderFd_, name.c_str(), 0) != 0 &&
-        errno != ENOENT)
+    // A link of Sorvane's own to another folder, which a listing finds Missing,
+    // makes way; a link into the drives folder is never of another folder.
+    if (links_ == LetterLinks::Folder && ownTarget(name, drives, letter) &&
+        unlinkat(folderFd_, name.c_str(), 0) != 0 && errno != ENOENT)
         throw Error(systemFailure("cannot remove", prefix_ / FolderName / name));
-    // An entry made since the look above wins: symlinkat never replaces.
+    // An entry made since the listing wins: symlinkat never replaces. The
+    // listing is as fresh as a look here would be: the same folder, read
+    // under the same lock, a moment before.
     if (symlinkat(wanted->c_str(), folderFd_, name.c_str()) != 0 && errno != EEXIST)
         throw Error(systemFailure("cannot create", prefix_ / FolderName / name));
 }

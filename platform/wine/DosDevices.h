@@ -79,15 +79,14 @@ public:
     DosDevices(const DosDevices &) = delete;
     DosDevices &operator=(const DosDevices &) = delete;
 
-    // The letter's state. With LetterLinks::Folder, Sorvane's link is There when
-    // it leads to the folder of the drives folder's link of the letter, or when
-    // that link is gone (it then waits to be removed); one that leads to another
-    // folder is Missing, to be made anew.
-    LetterState state(const std::filesystem::path &drives, char letter) const;
-
-    // The state of every letter, 'A' first, as state() tells each, from one
-    // listing of the folder and one look at each lower-case letter link in it.
-    // Throws PrefixSkipped when the folder cannot be listed.
+    // The state of every letter, 'A' first, from one listing of the folder and
+    // one read of each lower-case letter link in it: There when the letter's
+    // entry "z:" is Sorvane's link, else Held when any entry holds the letter
+    // ("z:", "Z:", "z::", "Z::"), else Missing. With LetterLinks::Folder,
+    // Sorvane's link is There when it leads to the folder of the drives
+    // folder's link of the letter, or when that link is gone (it then waits to
+    // be removed); one that leads to another folder holds nothing, to be made
+    // anew. Throws PrefixSkipped when the folder cannot be listed.
     std::array<LetterState, 26> letters(const std::filesystem::path &drives) const;
 
     // Throws PrefixSkipped when this process may not add or remove entries.
@@ -99,11 +98,11 @@ public:
     // the lock cannot be taken.
     void lock() const;
 
-    // Makes Sorvane's link for `letter` when the letter is missing; never
-    // replaces an entry, not even one made meanwhile, except a link of Sorvane's
-    // own to another folder. With LetterLinks::Folder, a letter whose drives
-    // folder link is not a mapping's gets nothing. Throws platform::Error when
-    // the link cannot be made.
+    // Makes Sorvane's link for `letter`, which a listing (letters()) found
+    // missing; never replaces an entry: one of its name made meanwhile wins.
+    // Only a link of Sorvane's own to another folder makes way. With
+    // LetterLinks::Folder, a letter whose drives folder link is not a mapping's
+    // gets nothing. Throws platform::Error when the link cannot be made.
     void link(const std::filesystem::path &drives, char letter) const;
 
     // Removes the letter's link when it is Sorvane's. The link is read and
