@@ -8,6 +8,7 @@
 #include "platform/windowing/MessageBox.h"
 #include "platform/windowing/Twips.h"
 #include "store/Module1.h"
+#include "store/SlotVolumes.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -115,6 +116,8 @@ void Form1::Command2_Click()
     Module1::MapFolder(letter, folder_);
     Module1::SetIniValue(Module1::DriveSection, key, letter);
     Module1::SetIniValue(Module1::FolderSection, key, folder_);
+    // Beside the slot, the volume the folder is on, should it come back elsewhere.
+    Module1::SetSlotVolume(Module1::SelectedSlot, folder_);
     Unload();
 }
 

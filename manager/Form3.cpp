@@ -13,6 +13,7 @@
 #include "platform/windowing/ProgramEnd.h"
 #include "platform/windowing/Screen.h"
 #include "platform/windowing/Twips.h"
+#include "store/SlotVolumes.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -162,6 +163,9 @@ void Form3::ListRenewal()
         // back from a QString, and the row would judge another folder.
         row->setData(LetterRole, QByteArray::fromStdString(letter));
         row->setData(FolderRole, QByteArray::fromStdString(folder));
+        const platform::VolumePlace volume = GetSlotVolume(slot);
+        row->setData(VolumeRole, QByteArray::fromStdString(volume.volume));
+        row->setData(InsideRole, QByteArray::fromStdString(volume.inside));
     }
     ShowSlotStates();
 }

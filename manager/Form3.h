@@ -41,11 +41,14 @@ public:
     void ListRenewal();
 
     // What each row keeps of its slot beside its text, so that its state can be
-    // judged again without reading the store: the Drive and Folder values as
-    // read by the last rebuild, and the state word ("live", ...) last shown.
+    // judged again without reading the store: the Drive and Folder values and
+    // the [Volumes] values as read by the last rebuild, and the state word
+    // ("live", ...) last shown.
     static constexpr int LetterRole = Qt::UserRole;
     static constexpr int FolderRole = Qt::UserRole + 1;
     static constexpr int StateRole = Qt::UserRole + 2;
+    static constexpr int VolumeRole = Qt::UserRole + 3;
+    static constexpr int InsideRole = Qt::UserRole + 4;
 
     // Gives every row the icon and the tooltip of its slot's state, judged from
     // the values the row keeps and the drives folder as it is now. Runs after

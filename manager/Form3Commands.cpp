@@ -5,6 +5,7 @@
 #include "manager/Module1.h"
 #include "platform/windowing/ListBox.h"
 #include "platform/windowing/MessageBox.h"
+#include "store/SlotVolumes.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ void ClearSlot(std::int16_t slot)
     UnmapLetter(letter);
     SetIniValue(DriveSection, key, "");
     SetIniValue(FolderSection, key, "");
+    ClearSlotVolume(slot);
 }
 
 bool confirmed(const QString &question)

@@ -6,6 +6,8 @@
 #include "platform/PlatformError.h"
 #include "platform/drives/LoginReport.h"
 #include "platform/drives/SlotState.h"
+#include "platform/drives/Volumes.h"
+#include "platform/drives/WaitingSlots.h"
 #include "platform/windowing/ListBox.h"
 #include "platform/wine/FlatpakAccess.h"
 #include "platform/wine/PrefixDiscovery.h"
@@ -49,6 +51,16 @@ QString slotStateText(const platform::SlotStatus &status, const std::string &let
     return QStringLiteral("%1\n%2%3")
         .arg(QString::fromUtf8(title.data(), qsizetype(title.size())),
              QString::fromStdString(Module1::SlotStateReason(status, letter, folder)), prefixLines);
+}
+
+// The line of a slot whose stored folder is missing and was found on its volume
+// mounted elsewhere.
+QString foundLine(const std::string &storedFolder, const platform::SlotFolder &found)
+{
+    if (!found.foundOnVolume())
+        return {};
+    return QStringLiteral("\n") +
+           QString::fromStdString(Module1::FoundOnVolumeText(storedFolder, found));
 }
 
 // This session's login report, or why there is none to read: read once for all
@@ -105,11 +117,20 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
         platform::wine::readPrefixLetters(prefixes, drives.path);
     const platform::wine::FlatpakSandboxes sandboxes(letters);
     const LoginRecord login = readLoginRecord();
+    const std::vector<platform::WaitingSlot> waiting = platform::waitingSlotsShown();
     for (int slot = 0; slot < List1->count(); ++slot) {
         QListWidgetItem *row = List1->item(slot);
         const std::string letter = row->data(LetterRole).toByteArray().toStdString();
         const std::string folder = row->data(FolderRole).toByteArray().toStdString();
-        const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
+        // A set slot is judged by the folder a restore maps: the stored one, or
+        // the same folder on its volume mounted elsewhere.
+        const platform::SlotFolder found =
+            letter.empty() ? platform::SlotFolder{folder, {}}
+                           : platform::resolveSlotFolder(
+                                 folder, {row->data(VolumeRole).toByteArray().toStdString(),
+                                          row->data(InsideRole).toByteArray().toStdString()});
+        const platform::SlotStatus status = platform::withWaiting(
+            platform::slotStatus(letter, found.folder, drives), slot, letter, folder, waiting);
         const auto states = platform::wine::slotLetterStates(letters, letter);
         const bool live = platform::isLive(status.state);
         const std::vector<std::filesystem::path> holders =
@@ -120,8 +141,9 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
             holders.empty() && std::none_of(unreached.begin(), unreached.end(),
                                             [](const auto &f) { return f.mayNotRead(); });
         const QString text =
-            slotStateText(status, letter, folder,
-                          prefixLines(states, holders, unreached, letter, status.linkTarget)) +
+            slotStateText(status, letter, found.folder,
+                          foundLine(folder, found) +
+                              prefixLines(states, holders, unreached, letter, status.linkTarget)) +
             loginLine(login, slot, status.state, letter, folder);
         row->setIcon(SlotStateIcon(status.state,
                                    everywhere ? SlotReach::Everywhere : SlotReach::NotEverywhere));

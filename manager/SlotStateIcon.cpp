@@ -24,6 +24,8 @@ QColor discColour(SlotState state)
         return QColor(0x2c, 0x8d, 0xe3);
     case SlotState::Unmapped:
         return QColor(0xbd, 0x7b, 0x00);
+    case SlotState::Waiting:
+        return QColor(0x6f, 0x84, 0xc8);
     case SlotState::Missing:
         return QColor(0xeb, 0x5a, 0x0c);
     case SlotState::Taken:
@@ -63,6 +65,13 @@ QPainterPath sign(SlotState state)
     case SlotState::Unmapped:
         path.moveTo(4.8, 8);
         path.lineTo(11.2, 8);
+        break;
+    case SlotState::Waiting:
+        // Three dots: the folder is awaited.
+        for (const qreal x : {4.6, 8.0, 11.4}) {
+            path.moveTo(x, 8.0);
+            path.lineTo(x, 8.1);
+        }
         break;
     case SlotState::Missing:
         path.moveTo(5.7, 6.3);

@@ -10,31 +10,51 @@
 #include "platform/programs/ProgramStart.h"
 #include "store/Module1.h"
 #include "store/SlotStateText.h"
+#include "store/SlotVolumes.h"
 
 #include <optional>
 
 namespace Form1 {
+
+namespace {
+
+// The mapping of `letter` to `folder`, as RestoreSlot makes it.
+SlotOutcome restoreFolder(const std::string &letter, const std::string &folder)
+{
+    if (letter.empty())
+        return {};
+    std::optional<SlotOutcome> here;
+    platform::startOrRunHere(Module1::MapCommandLine(letter, folder), platform::WindowStyle::Hidden,
+                             [&](const platform::ResolvedProgram &program) {
+                                 const auto arguments =
+                                     platform::interpretedSubstArguments(program);
+                                 if (!arguments)
+                                     return false;
+                                 const std::optional<std::string> refusal =
+                                     platform::runSubstHere(*arguments);
+                                 here = refusal ? SlotOutcome{SlotOutcome::Kind::Refused, *refusal}
+                                                : SlotOutcome{SlotOutcome::Kind::Mapped, {}};
+                                 return true;
+                             });
+    return here.value_or(SlotOutcome{SlotOutcome::Kind::Started, {}});
+}
+
+// The folder a set slot maps; an unset slot has nothing to find.
+platform::SlotFolder slotFolder(std::int16_t slot, const std::string &letter,
+                                const std::string &folder)
+{
+    return letter.empty() ? platform::SlotFolder{folder, {}}
+                          : Module1::ResolveSlotFolder(slot, folder);
+}
+
+} // namespace
 
 SlotOutcome RestoreSlot(std::int16_t slot)
 {
     using namespace Module1;
     const std::string key = SlotKey(slot);
     const std::string letter = GetIniValue(DriveSection, key);
-    if (letter.empty())
-        return {};
-    std::optional<SlotOutcome> here;
-    platform::startOrRunHere(
-        MapCommandLine(letter, GetIniValue(FolderSection, key)), platform::WindowStyle::Hidden,
-        [&](const platform::ResolvedProgram &program) {
-            const auto arguments = platform::interpretedSubstArguments(program);
-            if (!arguments)
-                return false;
-            const std::optional<std::string> refusal = platform::runSubstHere(*arguments);
-            here = refusal ? SlotOutcome{SlotOutcome::Kind::Refused, *refusal}
-                           : SlotOutcome{SlotOutcome::Kind::Mapped, {}};
-            return true;
-        });
-    return here.value_or(SlotOutcome{SlotOutcome::Kind::Started, {}});
+    return restoreFolder(letter, slotFolder(slot, letter, GetIniValue(FolderSection, key)).folder);
 }
 
 namespace {
@@ -43,9 +63,10 @@ using platform::LoginResult;
 using platform::LoginSlot;
 
 // What the report says of a slot whose restore came to `outcome`, judged with
-// the slot's status before and after it.
+// the slot's status before and after it; `found` is the folder it mapped.
 LoginSlot reportedSlot(const SlotOutcome &outcome, std::string letter, std::string folder,
-                       const platform::SlotStatus &before, const platform::SlotStatus &after)
+                       const platform::SlotFolder &found, const platform::SlotStatus &before,
+                       const platform::SlotStatus &after)
 {
     LoginSlot slot{LoginResult::Unset, std::move(letter), std::move(folder), {}, after.state};
     switch (outcome.kind) {
@@ -53,7 +74,9 @@ LoginSlot reportedSlot(const SlotOutcome &outcome, std::string letter, std::stri
         break;
     case SlotOutcome::Kind::Mapped:
         slot.result = LoginResult::Mapped;
-        slot.reason = Module1::SlotStateReason(after, slot.letter, slot.folder);
+        slot.reason = found.foundOnVolume()
+                          ? Module1::FoundOnVolumeReason(slot.folder, found)
+                          : Module1::SlotStateReason(after, slot.letter, slot.folder);
         break;
     case SlotOutcome::Kind::Refused:
         // A folder that is not there, or a drive made already, leaves nothing to
@@ -76,7 +99,7 @@ LoginSlot reportedSlot(const SlotOutcome &outcome, std::string letter, std::stri
 
 // The report is what a user reads about this login; failing to write it takes
 // nothing from the restore itself.
-void writeReport(platform::LoginReport report)
+platform::LoginReport writeReport(platform::LoginReport report)
 {
     report.time = platform::loginReportTime();
     try {
@@ -84,11 +107,12 @@ void writeReport(platform::LoginReport report)
     } catch (const platform::Error &error) {
         platform::report(error.what());
     }
+    return report;
 }
 
 } // namespace
 
-void Form_Load()
+platform::LoginReport Form_Load()
 {
     using namespace Module1;
     const StoreSnapshot store;
@@ -107,10 +131,12 @@ void Form_Load()
             const std::string key = SlotKey(slot);
             const std::string letter = GetIniValue(DriveSection, key);
             const std::string folder = GetIniValue(FolderSection, key);
-            const platform::SlotStatus before = statusNow(letter, folder);
-            const SlotOutcome outcome = RestoreSlot(slot);
-            report.results.push_back(
-                reportedSlot(outcome, letter, folder, before, statusNow(letter, folder)));
+            // One finding per slot: what its status is judged against is what it maps.
+            const platform::SlotFolder found = slotFolder(slot, letter, folder);
+            const platform::SlotStatus before = statusNow(letter, found.folder);
+            const SlotOutcome outcome = restoreFolder(letter, found.folder);
+            report.results.push_back(reportedSlot(outcome, letter, folder, found, before,
+                                                  statusNow(letter, found.folder)));
         }
     } catch (const std::exception &error) {
         const std::int16_t failed = std::int16_t(report.results.size());
@@ -133,7 +159,7 @@ void Form_Load()
         throw;
     }
     publish();
-    writeReport(std::move(report));
+    return writeReport(std::move(report));
 }
 
 } // namespace Form1

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/drives/LoginReport.h"
+
 #include <cstdint>
 #include <string>
 
@@ -33,9 +35,9 @@ SlotOutcome RestoreSlot(std::int16_t slot);
 // Restores every set slot, slot 0 first, each done before the next begins, from
 // one reading of the store; then publishes the places and Wine letters once,
 // from the links there are then, also when a start failed; last, it writes the
-// login report: what came of each slot and why. Throws platform::Error when a
-// command cannot be started; the slots after it are then not restored. A report
-// that cannot be written goes to platform::report.
-void Form_Load();
+// login report: what came of each slot and why, which it returns. Throws
+// platform::Error when a command cannot be started; the slots after it are then
+// not restored. A report that cannot be written goes to platform::report.
+platform::LoginReport Form_Load();
 
 } // namespace Form1

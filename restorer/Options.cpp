@@ -16,15 +16,23 @@ namespace {
 constexpr int UsageFailure = 2;
 
 const char *const Usage =
-    "使い方: sorvboot [--status | --last | --unpublish | --help | --version]\n"
+    "使い方: sorvboot [--follow | --status | --last | --unpublish | --help | --version]\n"
     "\n"
     "引数なしで起動すると、スロット 0 から 9 の設定済みの仮想HDDを\n"
     "順に作成し直して終了します（ログイン時に実行します）。\n"
     "\n"
+    "  --follow   引数なしと同じように作成し直したあと、フォルダが\n"
+    "             なかったために作成できなかったスロットがあれば、\n"
+    "             終了せずに待ち、フォルダが現れた（ディスクが\n"
+    "             接続された）ときにその仮想HDDを作成します。\n"
+    "             待つものがなくなるか、セッションが終わると\n"
+    "             終了します。待っている間、そのスロットの状態は\n"
+    "             waiting です。終了コードは引数なしと同じです。\n"
     "  --status   スロットごとの状態を1行ずつ表示します:\n"
     "             スロット<TAB>状態<TAB>ドライブ<TAB>フォルダ<TAB>理由\n"
-    "             状態は unset, bad-letter, missing, unsafe, unmapped,\n"
-    "             taken, elsewhere, transient, live のいずれかです。\n"
+    "             状態は unset, bad-letter, waiting, missing, unsafe,\n"
+    "             unmapped, taken, elsewhere, transient, live の\n"
+    "             いずれかです。\n"
     "             transient は、ログアウトか再起動で消える場所の\n"
     "             フォルダに接続済みで、次のログインでは戻らないことを\n"
     "             表します。何も変更しません。\n"
@@ -55,18 +63,20 @@ const char *const Usage =
 
 } // namespace
 
-std::optional<int> RunOptions(int argc, char **argv)
+std::variant<int, Work> RunOptions(int argc, char **argv)
 {
-    const auto read =
-        platform::readProgramOptions(std::vector<std::string>(argv + 1, argv + argc),
-                                     {"--help", "--version", "--status", "--last", "--unpublish"});
+    const auto read = platform::readProgramOptions(
+        std::vector<std::string>(argv + 1, argv + argc),
+        {"--help", "--version", "--status", "--last", "--unpublish", "--follow"});
     if (const auto *error = std::get_if<platform::UsageError>(&read)) {
         std::fprintf(stderr, "sorvboot: %s（使い方は sorvboot --help）\n", error->message.c_str());
         return UsageFailure;
     }
     const std::string &option = std::get<std::string>(read);
     if (option.empty())
-        return std::nullopt;
+        return Work::Restore;
+    if (option == "--follow")
+        return Work::RestoreAndFollow;
     if (option == "--status") {
         const int status = Status::PrintSlotStates(stdout);
         return std::fflush(stdout) == 0 ? status : 1;

@@ -6,11 +6,13 @@
 #include "platform/Report.h"
 #include "platform/drives/LoginReport.h"
 #include "platform/drives/SlotState.h"
+#include "platform/drives/WaitingSlots.h"
 #include "platform/wine/FlatpakAccess.h"
 #include "platform/wine/PrefixDiscovery.h"
 #include "platform/wine/WineLetters.h"
 #include "store/Module1.h"
 #include "store/SlotStateText.h"
+#include "store/SlotVolumes.h"
 
 #include <algorithm>
 #include <string>
@@ -44,13 +46,18 @@ int PrintSlotStates(std::FILE *out)
                          platform::faultText(skipped));
     const std::vector<platform::wine::PrefixLetters> prefixes =
         platform::wine::readPrefixLetters(platform::wine::configuredPrefixes(), drives.path);
+    const std::vector<platform::WaitingSlot> waiting = platform::waitingSlotsShown();
     const platform::wine::FlatpakSandboxes sandboxes(prefixes);
     int exitStatus = 0;
     for (std::int16_t slot = 0; slot < SlotCount; ++slot) {
         const std::string key = SlotKey(slot);
         const std::string letter = GetIniValue(DriveSection, key);
         const std::string folder = GetIniValue(FolderSection, key);
-        const platform::SlotStatus status = platform::slotStatus(letter, folder, drives);
+        // Judged by the folder a restore maps, as the tooltips are.
+        const platform::SlotFolder found =
+            letter.empty() ? platform::SlotFolder{folder, {}} : ResolveSlotFolder(slot, folder);
+        const platform::SlotStatus status = platform::withWaiting(
+            platform::slotStatus(letter, found.folder, drives), slot, letter, folder, waiting);
         const auto states = platform::wine::slotLetterStates(prefixes, letter);
         const bool live = platform::isLive(status.state);
         const auto unreached = live ? sandboxes.unreached(states, status.linkTarget)
@@ -63,7 +70,8 @@ int PrintSlotStates(std::FILE *out)
             std::any_of(unreached.begin(), unreached.end(),
                         [](const auto &flatpak) { return flatpak.mayNotRead(); }))
             exitStatus = 1;
-        std::string reason = SlotStateReason(status, letter, folder);
+        std::string reason = found.foundOnVolume() ? FoundOnVolumeText(folder, found)
+                                                   : SlotStateReason(status, letter, folder);
         for (const auto &flatpak : unreached)
             reason += "。" + FlatpakUnreachedText(flatpak.app, status.linkTarget, flatpak.problem);
         const std::string line =

@@ -12,6 +12,8 @@ namespace Status {
 // with the store's [Options] WinePrefixes set, a set slot's line goes on with one
 // field per enabled Wine prefix, "there:<prefix>", "held:<prefix>",
 // "missing:<prefix>" or "skipped:<prefix>".
+// A slot that a running `sorvboot --follow` waits for is "waiting" where it
+// would be "missing", the folder it waits for in the reason.
 // Returns the exit status: 0 when every set slot is live or transient and, with
 // prefixes enabled, no live letter is held by a prefix's own entry; 1 otherwise.
 int PrintSlotStates(std::FILE *out);

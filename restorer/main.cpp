@@ -1,6 +1,7 @@
 #include "platform/OwnFolders.h"
 #include "platform/Report.h"
 #include "platform/SystemLog.h"
+#include "restorer/Follow.h"
 #include "restorer/Form1.h"
 #include "restorer/Options.h"
 
@@ -9,7 +10,8 @@
 
 int main(int argc, char **argv)
 {
-    if (const std::optional<int> status = Options::RunOptions(argc, argv))
+    const std::variant<int, Options::Work> options = Options::RunOptions(argc, argv);
+    if (const int *status = std::get_if<int>(&options))
         return *status;
     // Nobody watches a login program's output: whatever goes wrong also goes to
     // the system log, where a user looks for why a drive did not come back.
@@ -21,7 +23,9 @@ int main(int argc, char **argv)
     std::signal(SIGCHLD, SIG_IGN);
     try {
         platform::requireOwnFolders();
-        Form1::Form_Load();
+        const platform::LoginReport restored = Form1::Form_Load();
+        if (std::get<Options::Work>(options) == Options::Work::RestoreAndFollow)
+            Follow::FollowMissingFolders(Follow::SkippedForMissingFolders(restored), restored);
     } catch (const std::exception &error) {
         platform::report(error.what());
         return 1;

@@ -95,6 +95,8 @@ std::string_view SlotStateTitle(SlotState state)
         return "未設定";
     case SlotState::BadLetter:
         return "ドライブ名が不正";
+    case SlotState::Waiting:
+        return "フォルダを待機中";
     case SlotState::Missing:
         return "フォルダなし";
     case SlotState::Unsafe:
@@ -122,6 +124,10 @@ std::string SlotStateReason(const platform::SlotStatus &status, std::string_view
         return "ドライブ名が設定されていません";
     case SlotState::BadLetter:
         return "ドライブ名「" + std::string(letter) + "」は英字1文字ではありません";
+    case SlotState::Waiting:
+        return "フォルダ「" + status.awaited +
+               "」が現れるのを待っています。現れたらすぐにドライブを作成します（sorvboot "
+               "--follow）";
     case SlotState::Missing:
         if (folder.empty())
             return "フォルダが設定されていません";
@@ -143,6 +149,41 @@ std::string SlotStateReason(const platform::SlotStatus &status, std::string_view
         return driveName(letter) + " は「" + status.linkTarget + "」を指しています";
     }
     return std::string();
+}
+
+namespace {
+
+std::string foundOnVolume(std::string_view storedFolder, const platform::SlotFolder &found,
+                          std::string_view verb)
+{
+    return "フォルダ「" + std::string(storedFolder) + "」がないため、別の場所にマウントされた" +
+           "同じボリューム（" + found.volume + "）の「" + found.folder + "」" + std::string(verb);
+}
+
+} // namespace
+
+std::string FoundOnVolumeText(std::string_view storedFolder, const platform::SlotFolder &found)
+{
+    return foundOnVolume(storedFolder, found, "を使います");
+}
+
+std::string FoundOnVolumeReason(std::string_view storedFolder, const platform::SlotFolder &found)
+{
+    return foundOnVolume(storedFolder, found, "に作成しました");
+}
+
+std::string FollowMappedReason(std::string_view time, const platform::SlotStatus &after,
+                               std::string_view letter, std::string_view folder)
+{
+    return "フォルダが現れたので、ログインの後で作成しました（" + std::string(time) + "）。" +
+           SlotStateReason(after, letter, folder);
+}
+
+std::string FollowTakenReason(const platform::SlotStatus &now, std::string_view letter,
+                              std::string_view folder)
+{
+    return "フォルダが現れたときには、ドライブ名がほかで使われていたので作成しませんでした（" +
+           SlotStateReason(now, letter, folder) + "）";
 }
 
 std::string_view LoginResultTitle(platform::LoginResult result)

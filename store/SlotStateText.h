@@ -2,6 +2,7 @@
 
 #include "platform/drives/LoginReport.h"
 #include "platform/drives/SlotState.h"
+#include "platform/drives/Volumes.h"
 
 #include <string>
 #include <string_view>
@@ -35,12 +36,28 @@ std::string FlatpakShareCommand(std::string_view app, std::string_view folder);
 std::string FlatpakUnreachedText(std::string_view app, std::string_view folder,
                                  std::string_view problem);
 
+// What a slot whose stored folder `storedFolder` is missing says of the folder
+// `found` on its volume mounted elsewhere, which it uses instead: the tooltip's
+// line, and the login report's reason for the drive made there.
+std::string FoundOnVolumeText(std::string_view storedFolder, const platform::SlotFolder &found);
+std::string FoundOnVolumeReason(std::string_view storedFolder, const platform::SlotFolder &found);
+
 // The login report's reason for a slot whose command was another program,
 // started and not watched, and for a slot after a command that failed to start.
 inline constexpr std::string_view LoginStartedReason =
     "作成コマンドを別のプログラムとして起動しました（結果は確認できません）";
 inline constexpr std::string_view LoginNotRunReason =
     "前のスロットのコマンドを起動できなかったため、復元されませんでした";
+
+// The login report's reason for a slot that `sorvboot --follow` mapped at `time`
+// (as loginReportTime gives it) when its folder appeared, left in `after`.
+std::string FollowMappedReason(std::string_view time, const platform::SlotStatus &after,
+                               std::string_view letter, std::string_view folder);
+
+// The login report's reason for a slot whose folder appeared while something
+// else held its letter (`now`), which `sorvboot --follow` therefore left alone.
+std::string FollowTakenReason(const platform::SlotStatus &now, std::string_view letter,
+                              std::string_view folder);
 
 // The login result's short name: 作成しました, 省略しました, ...
 std::string_view LoginResultTitle(platform::LoginResult result);

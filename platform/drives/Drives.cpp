@@ -1,6 +1,7 @@
 #include "platform/drives/Drives.h"
 
 #include "platform/PlatformError.h"
+#include "platform/drives/MountInfo.h"
 
 #include <algorithm>
 #include <array>
@@ -40,29 +41,6 @@ bool keeps(std::string_view type, std::string_view mountPoint)
     return std::find(PseudoTypes.begin(), PseudoTypes.end(), type) == PseudoTypes.end();
 }
 
-bool isOctalDigit(char c)
-{
-    return c >= '0' && c <= '7';
-}
-
-// The kernel writes a blank, a tab, a line feed and a backslash in a mount point
-// as a backslash and three octal digits.
-std::string decodeOctalEscapes(std::string_view field)
-{
-    std::string decoded;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && isOctalDigit(field[i + 1]) &&
-            isOctalDigit(field[i + 2]) && isOctalDigit(field[i + 3])) {
-            decoded += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                                         (field[i + 3] - '0'));
-            i += 3;
-        } else {
-            decoded += field[i];
-        }
-    }
-    return decoded;
-}
-
 std::string normalised(std::string_view path)
 {
     std::filesystem::path absolute(path);
@@ -72,15 +50,6 @@ std::string normalised(std::string_view path)
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();
     return text;
-}
-
-bool holds(const std::string &mountPoint, const std::string &path)
-{
-    if (mountPoint == "/")
-        return true;
-    return path == mountPoint ||
-           (path.size() > mountPoint.size() &&
-            path.compare(0, mountPoint.size(), mountPoint) == 0 && path[mountPoint.size()] == '/');
 }
 
 bool isFolder(const std::string &path)
@@ -94,7 +63,7 @@ const std::string *longestHolder(const DriveTable &table, const std::string &pat
 {
     const std::string *best = nullptr;
     for (const std::string &mountPoint : table) {
-        if (holds(mountPoint, path) && (!best || mountPoint.size() > best->size()))
+        if (pathHolds(mountPoint, path) && (!best || mountPoint.size() > best->size()))
             best = &mountPoint;
     }
     return best;
@@ -118,7 +87,7 @@ DriveTable parseMounts(std::string_view mountsText)
         std::string device, mountPoint, type;
         if (!(fields >> device >> mountPoint >> type))
             continue;
-        mountPoint = decodeOctalEscapes(mountPoint);
+        mountPoint = decodeMountField(mountPoint);
         if (!keeps(type, mountPoint))
             continue;
         if (std::find(table.begin(), table.end(), mountPoint) == table.end())

@@ -13,6 +13,8 @@ namespace platform {
 enum class SlotState {
     Unset,     // the Drive value is empty
     BadLetter, // the Drive value is not one ASCII letter
+    Waiting,   // Missing, and `sorvboot --follow` waits for the folder to appear:
+               // never judged by slotStatus, only by withWaiting (WaitingSlots.h)
     Missing,   // the Folder does not exist or is not a folder
     Unsafe,    // the drives folder fails its checks: its links cannot be trusted
     Unmapped,  // the drives folder has no entry for the letter
@@ -36,10 +38,11 @@ struct SlotStatus
     std::string linkTarget;             // Elsewhere, Transient and Live: where the link leads
     FolderFault drivesFault;            // Unsafe: what is wrong with the drives folder
     std::string emptiedFolder;          // Transient: the folder emptied at logout or boot
+    std::string awaited;                // Waiting: the folder whose appearance is awaited
     bool operator==(const SlotStatus &) const = default;
 };
 
-// The state's word on the command line: "unset", "bad-letter", "missing",
+// The state's word on the command line: "unset", "bad-letter", "waiting", "missing",
 // "unsafe", "unmapped", "taken", "elsewhere", "transient", "live".
 std::string_view stateWord(SlotState state);
 

@@ -1,6 +1,7 @@
 #include "manager/Form3.h"
 #include "manager/SlotStateIcon.h"
 #include "platform/drives/LoginReport.h"
+#include "platform/drives/WaitingSlots.h"
 #include "platform/windowing/ListBox.h"
 #include "tests/platform/windowing/WindowingSeams.h"
 #include "tests/support/RecordedStarts.h"
@@ -34,9 +35,10 @@ QImage pictureOf(const QIcon &icon)
 
 // Every state, for the tests that walk them all.
 const QList<platform::SlotState> AllStates = {
-    platform::SlotState::Unset,     platform::SlotState::BadLetter, platform::SlotState::Missing,
-    platform::SlotState::Unsafe,    platform::SlotState::Unmapped,  platform::SlotState::Taken,
-    platform::SlotState::Elsewhere, platform::SlotState::Transient, platform::SlotState::Live};
+    platform::SlotState::Unset,   platform::SlotState::BadLetter, platform::SlotState::Waiting,
+    platform::SlotState::Missing, platform::SlotState::Unsafe,    platform::SlotState::Unmapped,
+    platform::SlotState::Taken,   platform::SlotState::Elsewhere, platform::SlotState::Transient,
+    platform::SlotState::Live};
 
 // Relative luminance as the contrast ratio of the web's accessibility
 // guidelines counts it.
@@ -347,6 +349,29 @@ private slots:
             live + QStringLiteral("\nこのセッションではログイン時の復元が実行されていません。")));
         QCOMPARE(list()->item(1)->toolTip(),
                  QStringLiteral("未設定\nドライブ名が設定されていません"));
+    }
+
+    // A slot that a live follower waits for is waiting, with what it waits for;
+    // once no follower holds the lock, the file it left says nothing.
+    void aSlotAFollowerWaitsForIsWaiting()
+    {
+        const std::string gone = (environment_->root() / "gone").string();
+        environment_->writeStore("[Drive]\n3=Z\n[Folder]\n3=" + gone + "\n");
+        auto lock =
+            std::make_unique<std::optional<platform::FollowerLock>>(platform::takeFollowerLock());
+        QVERIFY(*lock);
+        platform::writeWaitingSlots({{3, "Z", gone, gone}});
+        showForm();
+        QCOMPARE(state(3), QStringLiteral("waiting"));
+        QVERIFY(list()->item(3)->toolTip().startsWith(
+            QStringLiteral("フォルダを待機中\nフォルダ「%1」が現れるのを待っています。現れたら"
+                           "すぐにドライブを作成します（sorvboot --follow）")
+                .arg(QString::fromStdString(gone))));
+        QCOMPARE(pictureOf(list()->item(3)->icon()),
+                 pictureOf(SlotStateIcon(platform::SlotState::Waiting)));
+        lock.reset();
+        form_->ShowSlotStates();
+        QCOMPARE(state(3), QStringLiteral("missing"));
     }
 
 private:

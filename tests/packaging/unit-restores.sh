@@ -3,7 +3,8 @@
 # throw-away user, under a user manager of that user's own, and checks that the
 # restorer, sandboxed as the unit says, still restores: a link in the drives
 # folder for a folder in the home and one outside it, the GTK place and the
-# letter in a Wine prefix.
+# letter in a Wine prefix; and that the follower it leaves behind, in the same
+# sandbox, maps a folder made later and one on a file system mounted later.
 # The user manager needs root here (a user, a mount namespace in which systemd
 # counts as booted, a control group handed to the user); without those the
 # check is skipped with status 77.
@@ -57,10 +58,11 @@ as_user() {
         XDG_RUNTIME_DIR="$runtime" "$@"
 }
 as_user sh -c '
-    mkdir -p "$HOME/.config/sorvane" "$HOME/a folder" "$HOME/.wine/dosdevices"
+    mkdir -p "$HOME/.config/sorvane" "$HOME/a folder" "$HOME/.wine/dosdevices" "$HOME/disk"
     ln -s ../drive_c "$HOME/.wine/dosdevices/c:"
-    printf "[Drive]\n4=q\n5=r\n[Folder]\n4=%s\n5=/usr/share\n[Options]\nWinePrefixes=auto\n" \
-        "$HOME/a folder" >"$HOME/.config/sorvane/SORVTAB.ini"
+    printf "[Drive]\n4=q\n5=r\n6=s\n7=t\n[Folder]\n4=%s\n5=/usr/share\n6=%s\n7=%s\n" \
+        "$HOME/a folder" "$HOME/later" "$HOME/disk/photos" >"$HOME/.config/sorvane/SORVTAB.ini"
+    printf "[Options]\nWinePrefixes=auto\n" >>"$HOME/.config/sorvane/SORVTAB.ini"
     # The installed unit as it is, its command found among the installed programs.
     mkdir -p "$HOME/.config/systemd/user/sorvboot.service.d"
     printf "[Service]\nExecSearchPath=%s\n" "$1" \
@@ -75,7 +77,10 @@ done
 
 # In a mount namespace of its own, systemd counts as booted and the user manager
 # runs in its own control group; the unit comes from the installed tree.
+# Private towards the machine, but shared within: the unit's own namespace is a
+# slave of this one, as of a real login's, so a mount made here reaches it.
 unshare --mount --propagation private sh -c '
+    mount --make-rshared /
     if [ ! -d /run/systemd/system ]; then
         mkdir -p /run/systemd
         mount -t tmpfs tmpfs /run/systemd
@@ -130,6 +135,35 @@ done
 [ "$(readlink "$drives/R:")" = /usr/share ] || fail "no link R: to the folder outside the home"
 grep -q "Q:" "$home/.config/gtk-3.0/bookmarks" 2>/dev/null || fail "no GTK place for Q:"
 [ "$(readlink "$home/.wine/dosdevices/q:")" = "$drives/Q:" ] || fail "no Wine letter q:"
+
+# Two folders were missing: the restorer stays, asleep, and maps each when it
+# appears, through inotify and the mount table, within the sandbox.
+in_manager() {
+    nsenter --target "$manager" --mount "$@"
+}
+appears() {
+    tries=0
+    while [ ! -L "$drives/$1" ] && [ $tries -lt 600 ]; do
+        sleep 0.05
+        tries=$((tries + 1))
+    done
+    [ -L "$drives/$1" ]
+}
+[ "$(user_systemctl show --property=SubState --value sorvboot.service)" = running ] ||
+    fail "the restorer did not stay for the missing folders"
+as_user mkdir "$home/later"
+appears S: || fail "no link S: to the folder made later"
+in_manager mount -t tmpfs -o mode=0755,uid="$uid" sorvane-unit "$home/disk" ||
+    fail "cannot mount the disk"
+in_manager setpriv --reuid="$uid" --regid="$(id -g "$user")" --init-groups mkdir "$home/disk/photos"
+appears T: || fail "no link T: to the folder on the disk mounted later"
+tries=0
+until [ "$(user_systemctl show --property=SubState --value sorvboot.service)" = exited ] ||
+    [ $tries -gt 600 ]; do
+    sleep 0.05
+    tries=$((tries + 1))
+done
+[ $tries -le 600 ] || fail "the restorer stayed with nothing to wait for"
 if [ $failures -ne 0 ]; then
     user_systemctl status sorvboot.service >&2 || true
     cat "$home/manager.log" >&2

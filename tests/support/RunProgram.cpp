@@ -82,6 +82,31 @@ std::optional<Finished> runProgramWithin(const std::filesystem::path &program,
     return collect(status, scratch);
 }
 
+RunningProgram::RunningProgram(const std::filesystem::path &program,
+                               const std::vector<std::string> &arguments,
+                               const std::filesystem::path &scratch)
+    : scratch_(scratch), pid_(spawn(program, arguments, scratch))
+{}
+
+RunningProgram::~RunningProgram()
+{
+    if (ended_)
+        return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    collect(status, scratch_);
+}
+
+std::optional<Finished> RunningProgram::finish(std::chrono::seconds bound)
+{
+    int status = 0;
+    if (!waitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, bound))
+        return std::nullopt;
+    ended_ = true;
+    return collect(status, scratch_);
+}
+
 std::set<std::filesystem::path> tree(const std::filesystem::path &root)
 {
     std::set<std::filesystem::path> paths;

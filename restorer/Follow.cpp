@@ -1,0 +1,190 @@
+#include "restorer/Follow.h"
+
+#include "platform/AbsolutePath.h"
+#include "platform/DrivesFolder.h"
+#include "platform/PlatformError.h"
+#include "platform/Report.h"
+#include "platform/drives/Subst.h"
+#include "platform/places/Places.h"
+#include "restorer/FollowWatch.h"
+#include "restorer/Form1.h"
+#include "store/Module1.h"
+#include "store/SlotStateText.h"
+
+#include <sys/stat.h>
+
+namespace Follow {
+
+namespace {
+
+using platform::LoginResult;
+using platform::LoginSlot;
+using platform::WaitingSlot;
+
+bool isFolder(const std::string &path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool letterHeld(char letter)
+{
+    struct stat entry;
+    return ::lstat((platform::drivesFolder() / platform::driveLinkName(letter)).c_str(), &entry) ==
+           0;
+}
+
+// What became of a slot whose folder appeared.
+LoginSlot settle(const WaitingSlot &slot)
+{
+    const auto statusNow = [&] {
+        return platform::slotStatus(slot.letter, slot.folder, platform::checkedDrivesFolder());
+    };
+    LoginSlot result{LoginResult::Refused, slot.letter, slot.folder, {}, {}};
+    // A link there now may be the user's own mapping made by hand meanwhile, or
+    // another program's: either way the letter is not ours to take.
+    if (letterHeld(slot.letter[0])) {
+        const platform::SlotStatus now = statusNow();
+        result.reason = Module1::FollowTakenReason(now, slot.letter, slot.folder);
+        result.after = now.state;
+        return result;
+    }
+    const Form1::SlotOutcome outcome = Form1::RestoreSlot(std::int16_t(slot.slot));
+    const platform::SlotStatus after = statusNow();
+    result.after = after.state;
+    switch (outcome.kind) {
+    case Form1::SlotOutcome::Kind::Mapped:
+        result.result = LoginResult::Mapped;
+        result.reason = Module1::FollowMappedReason(platform::loginReportTime(), after, slot.letter,
+                                                    slot.folder);
+        break;
+    case Form1::SlotOutcome::Kind::Refused:
+        result.reason = outcome.reason;
+        break;
+    case Form1::SlotOutcome::Kind::Started:
+        result.result = LoginResult::Started;
+        result.reason = std::string(Module1::LoginStartedReason);
+        break;
+    case Form1::SlotOutcome::Kind::Unset:
+        result.result = LoginResult::Unset;
+        break;
+    }
+    return result;
+}
+
+// The report as it is now, with the lines of `settled` put in: a restore run
+// by hand meanwhile keeps its lines for the other slots.
+void updateReport(const platform::LoginReport &restored,
+                  const std::vector<std::pair<int, LoginSlot>> &settled)
+{
+    try {
+        std::optional<platform::LoginReport> current = platform::readLoginReport();
+        platform::LoginReport report =
+            current && current->results.size() == restored.results.size() ? *current : restored;
+        for (const auto &[slot, line] : settled)
+            report.results[std::size_t(slot)] = line;
+        platform::writeLoginReport(report);
+    } catch (const platform::Error &error) {
+        platform::report(error.what());
+    }
+}
+
+void keepWaitingFile(const std::vector<WaitingSlot> &waiting)
+{
+    try {
+        platform::writeWaitingSlots(waiting);
+    } catch (const platform::Error &error) {
+        platform::report(error.what());
+    }
+}
+
+// One look at every waiting slot, slot 0 first, from the store as it is now.
+// Removes from `waiting` the slots settled or no longer awaited; true when
+// `waiting` changed.
+bool look(std::vector<WaitingSlot> &waiting, const platform::LoginReport &restored)
+{
+    using namespace Module1;
+    const StoreSnapshot store;
+    std::vector<std::pair<int, LoginSlot>> settled;
+    bool changed = false;
+    bool mapped = false;
+    for (auto slot = waiting.begin(); slot != waiting.end();) {
+        const std::string key = SlotKey(std::int16_t(slot->slot));
+        // Changed in the manager since the restore: what it waited for is gone,
+        // and the manager maps what it writes itself.
+        if (GetIniValue(DriveSection, key) != slot->letter ||
+            GetIniValue(FolderSection, key) != slot->folder) {
+            slot = waiting.erase(slot);
+            changed = true;
+            continue;
+        }
+        if (!isFolder(slot->awaited)) {
+            ++slot;
+            continue;
+        }
+        const LoginSlot line = settle(*slot);
+        mapped = mapped || line.result == LoginResult::Mapped;
+        settled.emplace_back(slot->slot, line);
+        slot = waiting.erase(slot);
+        changed = true;
+    }
+    if (mapped)
+        platform::publishPlaces(platform::drivesFolder());
+    if (!settled.empty())
+        updateReport(restored, settled);
+    return changed;
+}
+
+std::vector<std::filesystem::path> nearestFolders(const std::vector<WaitingSlot> &waiting)
+{
+    std::vector<std::filesystem::path> folders;
+    for (const WaitingSlot &slot : waiting)
+        folders.push_back(NearestExistingFolder(slot.awaited));
+    return folders;
+}
+
+} // namespace
+
+std::vector<WaitingSlot> SkippedForMissingFolders(const platform::LoginReport &restored)
+{
+    std::vector<WaitingSlot> waiting;
+    for (std::size_t slot = 0; slot < restored.results.size(); ++slot) {
+        const LoginSlot &line = restored.results[slot];
+        if (line.result != LoginResult::Skipped || line.after != platform::SlotState::Missing ||
+            line.folder.empty())
+            continue;
+        waiting.push_back(
+            {int(slot), line.letter, line.folder, platform::absolutePathForm(line.folder)});
+    }
+    return waiting;
+}
+
+void FollowMissingFolders(std::vector<WaitingSlot> waiting, const platform::LoginReport &restored)
+{
+    if (waiting.empty())
+        return;
+    const std::optional<platform::FollowerLock> lock = platform::takeFollowerLock();
+    if (!lock) {
+        platform::report("another sorvboot --follow of this session waits already");
+        return;
+    }
+    const std::filesystem::path drives = platform::drivesFolder();
+    Watch watch(drives.parent_path(),
+                {drives.filename().string(), platform::followerLockPath().filename().string()});
+    keepWaitingFile(waiting);
+    for (;;) {
+        // Watched first and looked at after, so that nothing appearing in
+        // between goes unseen.
+        while (!watch.WatchFolders(nearestFolders(waiting))) {
+        }
+        if (look(waiting, restored))
+            keepWaitingFile(waiting);
+        if (waiting.empty())
+            return;
+        if (watch.Wait() == Wake::SessionEnd)
+            break;
+    }
+    keepWaitingFile({});
+}
+
+} // namespace Follow
