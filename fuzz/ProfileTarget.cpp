@@ -1,13 +1,15 @@
 // The profile reader and writer on any text and any names. Input: section, key,
 // value and text separated by 0x01; an input without three separators is a text
 // that is only read. Properties: a read gives the same value every time, and
-// writing back what was read changes nothing that reads; a write is refused
+// writing back what was read changes nothing that reads; the sections kept from
+// the text fed piece by piece read as the whole text does; a write is refused
 // exactly when its contract says so; after an accepted write the key reads back
 // exactly, every other section and key reads as before, and writing the same
 // value again changes no byte.
 #include "fuzz/Property.h"
 #include "platform/profile/ProfileEdit.h"
 #include "platform/profile/ProfileFormat.h"
+#include "platform/profile/SectionCapture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -150,6 +152,32 @@ void checkReads(std::string_view text, const std::vector<Name> &names)
     }
 }
 
+// The sections of `names` kept from `text` given in pieces, as a file is read,
+// answer every name as a search of the whole text does.
+void checkKeptSections(std::string_view text, const std::vector<Name> &names)
+{
+    std::vector<std::string_view> sections;
+    for (const auto &[section, key] : names)
+        sections.push_back(section);
+    platform::SectionCapture capture(sections);
+    const std::size_t piece = 1 + text.size() % 13;
+    std::string pending;
+    std::size_t offset = 0;
+    for (bool done = false; !done;) {
+        const std::string_view next = text.substr(offset, piece);
+        offset += next.size();
+        pending += next;
+        done = capture.feed(pending, offset >= text.size());
+        pending.erase(0, done ? 0 : capture.consumed());
+    }
+    for (const auto &[section, key] : names) {
+        const std::size_t index = capture.indexOf(section);
+        require(capture.knows(index), "a kept section is not known at the end of the text");
+        require(capture.find(index, key) == findProfileValue(text, section, key),
+                "a kept section reads otherwise than the whole text");
+    }
+}
+
 void checkWrite(std::string_view text, std::string_view section, std::string_view key,
                 std::string_view value, std::vector<Name> names)
 {
@@ -179,6 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<Name> names;
     collectNames(text, names);
     checkReads(text, names);
+    checkKeptSections(text, names);
     if (parts.size() == 4) {
         names.emplace_back(std::string(parts[0]), std::string(parts[1]));
         checkWrite(text, parts[0], parts[1], parts[2], std::move(names));

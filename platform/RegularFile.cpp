@@ -48,7 +48,7 @@ bool examine(const std::filesystem::path &path, struct stat &status)
 
 } // namespace
 
-Descriptor openRegularFile(const std::string &path)
+Descriptor openRegularFile(const std::string &path, struct stat *examined)
 {
     // No stat before the open: it would walk the path a second time, and what it
     // saw could be swapped before the open anyway. O_NONBLOCK keeps a FIFO from
@@ -71,6 +71,8 @@ Descriptor openRegularFile(const std::string &path)
         throw Error(systemFailure("cannot examine", path), NotReadable);
     if (!S_ISREG(status.st_mode))
         throw notRegular(path, status.st_mode);
+    if (examined)
+        *examined = status;
     return file;
 }
 

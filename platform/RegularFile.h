@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -13,8 +14,9 @@ namespace platform {
 // program forever or feed it without end. It is opened without blocking, so no
 // FIFO can make the open wait, and examined once open, before a byte is read.
 // Returns an invalid descriptor when nothing is at `path`; throws Error (kind
-// FileNotReadable) with the reason otherwise.
-Descriptor openRegularFile(const std::string &path);
+// FileNotReadable) with the reason otherwise. `status`, when given, receives
+// what the examination found of the open file.
+Descriptor openRegularFile(const std::string &path, struct stat *status = nullptr);
 
 // Whether what is at `path` (links followed) may be written as a file: a regular
 // file or nothing at all. Returns true when a file is there, false when nothing

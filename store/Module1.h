@@ -25,14 +25,20 @@ std::string SlotKey(std::int16_t slot);
 std::string GetIniValue(const std::string &section, const std::string &key);
 
 // One reading of the slot store for one pass (a restore, a rebuild of the slot
-// list): while it lives, every GetIniValue of this thread, and every read of the
-// store's [Options], is answered from it, exactly as reading the store each time
-// would answer while it does not change. A writer renaming a new store over it
-// meanwhile is seen by the next pass, never halfway through this one.
+// list): while it lives, every GetIniValue of this thread of [Drive] and
+// [Folder], and every read of the store's [Options], is answered from it,
+// exactly as reading the store each time would answer while it does not change;
+// the store is read only as far as those reads need. A writer renaming a new
+// store over it meanwhile is seen by the next pass, never halfway through this
+// one.
 class StoreSnapshot : public platform::ProfileSnapshot
 {
 public:
-    StoreSnapshot() : ProfileSnapshot(StoreFileName) {}
+    // The store's sections that a pass reads: a read of another section, which
+    // no pass makes, reads the file.
+    StoreSnapshot()
+        : ProfileSnapshot(StoreFileName, {DriveSection, FolderSection, platform::OptionsSection})
+    {}
 };
 
 // Writes `value` under `key` in `section` of the slot store; an empty value keeps

@@ -2,6 +2,7 @@
 
 #include "platform/Ascii.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::profile_text {
@@ -77,15 +78,25 @@ bool mayBeNamed(std::string_view text, std::size_t i, std::string_view name, End
     return i >= text.size() || ends(text[i]);
 }
 
+// Where the name starts on the line starting at `lineStart`, whose first
+// non-blank character is '['.
+std::size_t headerNameStart(std::string_view text, std::size_t lineStart)
+{
+    return pastBlanks(text, pastBlanks(text, lineStart) + 1);
+}
+
+bool endsSectionName(char c)
+{
+    return c == ']' || isLineEnd(c);
+}
+
 // False when the line starting at `lineStart`, whose first non-blank character
 // is '[', certainly names another section than `section`; true when it may name
 // it, also when `text` ends before that can be told. Lets the search pass over
 // other headers without splitting their lines.
 bool mayNameSection(std::string_view text, std::size_t lineStart, std::string_view section)
 {
-    const std::size_t bracket = pastBlanks(text, lineStart);
-    return mayBeNamed(text, pastBlanks(text, bracket + 1), section,
-                      [](char c) { return c == ']' || isLineEnd(c); });
+    return mayBeNamed(text, headerNameStart(text, lineStart), section, endsSectionName);
 }
 
 // False when the line starting at `lineStart` is certainly neither a section
@@ -184,9 +195,22 @@ std::size_t nextSectionLine(std::string_view text, std::size_t position, std::st
         [&](std::size_t lineStart) { return mayNameSection(text, lineStart, section); }, tail);
 }
 
-std::size_t nextHeaderLine(std::string_view text, std::size_t position)
+std::size_t nextSectionLine(std::string_view text, std::size_t position,
+                            std::span<const std::string_view> sections, std::size_t &tail)
 {
-    std::size_t tail = 0;
+    return nextBracketLine(
+        text, position,
+        [&](std::size_t lineStart) {
+            const std::size_t name = headerNameStart(text, lineStart);
+            return std::any_of(sections.begin(), sections.end(), [&](std::string_view section) {
+                return mayBeNamed(text, name, section, endsSectionName);
+            });
+        },
+        tail);
+}
+
+std::size_t nextHeaderLine(std::string_view text, std::size_t position, std::size_t &tail)
+{
     return nextBracketLine(
         text, position, [](std::size_t) { return true; }, tail);
 }

@@ -3,6 +3,7 @@
 #include "platform/Ascii.h"
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 // The line model that the profile reader and the profile editor share; not part
@@ -69,10 +70,14 @@ std::size_t textStart(std::string_view text);
 std::size_t nextSectionLine(std::string_view text, std::size_t position, std::string_view section,
                             std::size_t &tail);
 
+// nextSectionLine for a line that may name any of `sections`.
+std::size_t nextSectionLine(std::string_view text, std::size_t position,
+                            std::span<const std::string_view> sections, std::size_t &tail);
+
 // From the line start `position`, the start of the next line whose first
 // non-blank character is '[': a section header, found as nextSectionLine finds
-// one. Returns npos when `text` holds none.
-std::size_t nextHeaderLine(std::string_view text, std::size_t position);
+// one, `tail` set as it sets it.
+std::size_t nextHeaderLine(std::string_view text, std::size_t position, std::size_t &tail);
 
 // From the line start `position` inside a section, the start of the next line
 // that may be a section header or a line of `key`: its first non-blank character

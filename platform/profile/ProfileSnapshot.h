@@ -1,46 +1,57 @@
 #pragma once
 
-#include "platform/profile/IndexedProfile.h"
+#include "platform/profile/ProfileReader.h"
+#include "platform/profile/SectionCapture.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 // One reading of a profile file that answers every getPrivateProfileString of
-// that file made by this thread while the snapshot lives, so that one pass (a
-// restore, a rebuild of the slot list) reads the file once and sees one version
-// of it whole, whatever a writer renames over it meanwhile. The answers are
-// exactly those that reading the file on each call would give while it does not
-// change: the value, the default for a missing file, section or key, and for a
-// file that cannot be read the default, its reason reported as a read reports
-// it. A write of this process made while the snapshot lives is not seen by it:
-// take one only over a pass that reads. Snapshots nest; the innermost of a file
-// answers. Not to be moved between threads.
+// the sections it is made for, made by this thread while the snapshot lives, so
+// that one pass (a restore, a rebuild of the slot list) reads the file once and
+// sees one version of those sections whole, whatever a writer renames over it
+// meanwhile: the file is opened when the snapshot is made and read through once,
+// only as far as the questions need, keeping those sections and nothing else of
+// it. The answers are exactly those that reading the file on each call would
+// give while it does not change: the value, the default for a missing file,
+// section or key, and for a file that cannot be read the default, its reason
+// reported as a read reports it. A read of another section of the file reads
+// the file, as it does without a snapshot. Reads that name the file as the
+// snapshot was named are its, without resolving the name again: one pass reads
+// one file, wherever the environment that locates it points meanwhile. A write
+// of this process made while the snapshot lives is not seen by it: take one
+// only over a pass that reads.
+// Snapshots nest; the innermost of a file that holds the section answers. Not
+// to be moved between threads.
 class ProfileSnapshot
 {
 public:
-    // Reads `fileName` (resolved as getPrivateProfileString resolves it) now,
-    // once. Never throws for the file: what a read would fail with is kept and
-    // answered with.
-    explicit ProfileSnapshot(std::string_view fileName);
+    // Opens `fileName` (resolved as getPrivateProfileString resolves it) now, to
+    // answer for `sections`. Never throws for the file: what a read would fail
+    // with is kept and answered with.
+    ProfileSnapshot(std::string_view fileName, const std::vector<std::string_view> &sections);
     ~ProfileSnapshot();
     ProfileSnapshot(const ProfileSnapshot &) = delete;
     ProfileSnapshot &operator=(const ProfileSnapshot &) = delete;
 
-    // The snapshot of this thread that answers for the file at `path`; nullptr
-    // when none does.
-    static const ProfileSnapshot *answering(std::string_view path);
-
-    // getPrivateProfileString's answer from this reading.
-    std::string value(std::string_view section, std::string_view key,
-                      std::string_view defaultValue) const;
+    // getPrivateProfileString's answer from the snapshot of this thread that
+    // answers for `section` of the file named `fileName`; nullopt when none does.
+    static std::optional<std::string> answer(std::string_view fileName, std::string_view section,
+                                             std::string_view key, std::string_view defaultValue);
 
 private:
-    std::string path_;                   // empty when it could not be resolved
-    std::optional<IndexedProfile> text_; // nullopt when missing or unreadable
-    std::string failure_;                // why it could not be read, else empty
+    // The answer from this reading for its kept section `index`.
+    std::string value(std::size_t index, std::string_view key, std::string_view defaultValue) const;
+
+    std::string fileName_; // as named; empty when it could not be resolved
+    // The reading goes on as the questions need it; what it answers never changes.
+    mutable SectionCapture sections_;
+    mutable std::optional<detail::ProfileReader> reader_; // open until every section is known
+    mutable std::string failure_;                         // why it could not be read, else empty
     const ProfileSnapshot *outer_;
 };
 

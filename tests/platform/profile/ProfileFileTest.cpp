@@ -27,6 +27,9 @@ namespace {
 
 constexpr const char *Store = "SORVTAB.ini";
 
+// The sections a snapshot of the tests answers for.
+const std::vector<std::string_view> Sections = {"Drive", "Folder", "Options"};
+
 std::set<std::string> namesIn(const fs::path &folder)
 {
     std::set<std::string> names;
@@ -105,7 +108,7 @@ TEST(ProfileFile, ASnapshotAnswersEveryReadOfAPassFromOneReading)
     environment.writeStore("[Drive]\n0=Z\n1=Y\n[Options]\nPlaces=0\n");
     testing_support::FolderEvents events({environment.windowsDirectory()});
     {
-        const platform::ProfileSnapshot snapshot(Store);
+        const platform::ProfileSnapshot snapshot(Store, Sections);
         // A writer replaces the store halfway through the pass: the pass still
         // sees the version it began with, every value of it.
         EXPECT_EQ(getPrivateProfileString("Drive", "0", "", Store), "Z");
@@ -116,25 +119,67 @@ TEST(ProfileFile, ASnapshotAnswersEveryReadOfAPassFromOneReading)
         EXPECT_EQ(getPrivateProfileString("Options", "Places", "", Store), "0");
         EXPECT_EQ(getPrivateProfileString("Drive", "2", "none", Store), "none");
         {
-            const platform::ProfileSnapshot inner(Store);
+            const platform::ProfileSnapshot inner(Store, Sections);
             EXPECT_EQ(getPrivateProfileString("Drive", "0", "", Store), "A");
         }
         EXPECT_EQ(getPrivateProfileString("Drive", "0", "", Store), "Z");
-        // Another file is read as it is.
+        // Another file is read as it is, and so is a section the snapshot is not for.
         writeFile(environment.windowsDirectory() / "other.ini", "[Drive]\n0=Q\n");
         EXPECT_EQ(getPrivateProfileString("Drive", "0", "", "other.ini"), "Q");
+        EXPECT_EQ(getPrivateProfileString("Notes", "0", "none", Store), "none");
     }
-    // Two snapshots, one read each.
-    EXPECT_EQ(events.opens(environment.storePath()), 2);
+    // Two snapshots, one read each, and the read of the section of none.
+    EXPECT_EQ(events.opens(environment.storePath()), 3);
     // The next pass sees the new store.
     EXPECT_EQ(getPrivateProfileString("Drive", "0", "", Store), "A");
+}
+
+TEST(ProfileFile, ASnapshotReadsTheFileItOpenedWhenItIsReplacedBeforeTheFirstRead)
+{
+    TempEnvironment environment;
+    environment.writeStore("[Drive]\n0=Z\n");
+    const platform::ProfileSnapshot snapshot(Store, Sections);
+    const fs::path next = environment.windowsDirectory() / "next";
+    writeFile(next, "[Drive]\n0=A\n");
+    fs::rename(next, environment.storePath());
+    EXPECT_EQ(getPrivateProfileString("Drive", "0", "", Store), "Z");
+}
+
+TEST(ProfileFile, ASnapshotOfALargeStoreAnswersAsReadingItEachTimeWould)
+{
+    // Sections in another order than asked, headers and line ends of every
+    // kind, across many chunks; notes between them that no one asks for.
+    TempEnvironment environment;
+    std::string text = "\xEF\xBB\xBF; kept by hand\r\n";
+    for (int note = 0; note < 3000; ++note) {
+        text += "[Notes" + std::to_string(note) + "]\r";
+        for (int key = 0; key < 10; ++key)
+            text += "k" + std::to_string(key) + "=v\r\n";
+        if (note == 1000)
+            text += " [ folder ] x\n0 = \"/a b\"\r\n1=/c\r";
+        if (note == 2000)
+            text += "[DRIVE]\r0=Z\r\r\n1=Y\n[drive]\n2=X\n";
+    }
+    environment.writeStore(text);
+    const std::vector<std::pair<std::string, std::string>> reads = {
+        {"Drive", "0"},   {"Folder", "0"}, {"Drive", "1"},  {"Drive", "2"},
+        {"Options", "0"}, {"Folder", "1"}, {"Notes7", "k3"}};
+    std::vector<std::string> expected;
+    for (const auto &[section, key] : reads)
+        expected.push_back(getPrivateProfileString(section, key, "none", Store));
+    EXPECT_EQ(expected, (std::vector<std::string>{"Z", "/a b", "Y", "none", "none", "/c", "v"}));
+    const platform::ProfileSnapshot snapshot(Store, Sections);
+    for (std::size_t read = 0; read < reads.size(); ++read)
+        EXPECT_EQ(getPrivateProfileString(reads[read].first, reads[read].second, "none", Store),
+                  expected[read])
+            << reads[read].first << " " << reads[read].second;
 }
 
 TEST(ProfileFile, ASnapshotOfAMissingOrUnreadableFileAnswersAsReadingItWould)
 {
     TempEnvironment environment;
     {
-        const platform::ProfileSnapshot snapshot(Store);
+        const platform::ProfileSnapshot snapshot(Store, Sections);
         environment.writeStore("[Drive]\n0=Z\n");
         EXPECT_EQ(getPrivateProfileString("Drive", "0", "none", Store), "none");
     }
@@ -144,7 +189,7 @@ TEST(ProfileFile, ASnapshotOfAMissingOrUnreadableFileAnswersAsReadingItWould)
     const platform::Reporter previous =
         platform::setReporter([&](std::string_view message) { reported.emplace_back(message); });
     {
-        const platform::ProfileSnapshot snapshot(Store);
+        const platform::ProfileSnapshot snapshot(Store, Sections);
         EXPECT_EQ(getPrivateProfileString("Drive", "0", "none", Store), "none");
         EXPECT_EQ(getPrivateProfileString("Folder", "0", "", Store), "");
     }
@@ -163,7 +208,7 @@ TEST(ProfileFile, ASnapshotReadsAUtf16StoreAsAReadDoes)
         bytes += std::string{c, '\0'};
     environment.writeStore(bytes);
     const std::string read = getPrivateProfileString("Drive", "0", "", Store);
-    const platform::ProfileSnapshot snapshot(Store);
+    const platform::ProfileSnapshot snapshot(Store, Sections);
     EXPECT_EQ(getPrivateProfileString("Drive", "0", "", Store), read);
     EXPECT_EQ(read, "Z");
 }

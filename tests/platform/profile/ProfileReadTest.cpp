@@ -1,5 +1,5 @@
-#include "platform/profile/IndexedProfile.h"
 #include "platform/profile/ProfileFormat.h"
+#include "platform/profile/SectionCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -102,41 +102,30 @@ TEST(ProfileRead, FindsValuesAsTheWindowsFunctionsDo)
     }
 }
 
-TEST(ProfileRead, AnIndexedTextAnswersAsASearchOfTheWholeText)
-{
-    for (const ReadCase &row : ReadCases) {
-        const platform::IndexedProfile indexed(row.text);
-        EXPECT_EQ(indexed.find(row.section, row.key), row.expected) << row.name;
-    }
-    // Many reads of one text, each in its own section, headers of every kind
-    // between them.
-    const platform::IndexedProfile indexed("\xEF\xBB\xBF[Options]\nPlaces=0\n[Drives] x\n0=Q\n"
-                                           " [drive]\r0=Z\r[Folder\n0=/a\n[DRIVE]\n1=Y\n");
-    EXPECT_EQ(indexed.find("Options", "places"), "0");
-    EXPECT_EQ(indexed.find("Drive", "0"), "Z");
-    EXPECT_EQ(indexed.find("Drive", "1"), std::nullopt);
-    EXPECT_EQ(indexed.find(" folder ", "0"), "/a");
-    EXPECT_EQ(indexed.find("Drives", "0"), "Q");
-    EXPECT_EQ(indexed.find("Notes", "0"), std::nullopt);
-}
-
 namespace {
 
-// Feeds `text` to a search in pieces of at most `piece` bytes, as a reader of
+// Feeds `text` to `search` in pieces of at most `piece` bytes, as a reader of
 // a file in chunks does, keeping what the search has not consumed.
-std::optional<std::string> searchInPieces(const ReadCase &row, std::size_t piece)
+template <typename Search>
+void feedInPieces(Search &search, std::string_view text, std::size_t piece)
 {
-    platform::ProfileValueSearch search(row.section, row.key);
     std::string pending;
     std::size_t offset = 0;
     for (;;) {
-        const std::string next = row.text.substr(offset, piece);
+        const std::string_view next = text.substr(offset, piece);
         offset += next.size();
         pending += next;
-        if (search.feed(pending, offset >= row.text.size()))
-            return search.value();
+        if (search.feed(pending, offset >= text.size()))
+            return;
         pending.erase(0, search.consumed());
     }
+}
+
+std::optional<std::string> searchInPieces(const ReadCase &row, std::size_t piece)
+{
+    platform::ProfileValueSearch search(row.section, row.key);
+    feedInPieces(search, row.text, piece);
+    return search.value();
 }
 
 } // namespace
@@ -149,4 +138,54 @@ TEST(ProfileRead, FindsTheSameValuesWhenTheTextArrivesInPieces)
                 << row.name << ", pieces of " << piece;
         }
     }
+}
+
+TEST(ProfileRead, AKeptSectionAnswersAsASearchOfTheWholeText)
+{
+    for (const ReadCase &row : ReadCases) {
+        for (const std::size_t piece : {1, 2, 3, 7, 64, 100000}) {
+            // Beside the section asked for, two that the texts hold or name in part.
+            platform::SectionCapture capture({"Folder", row.section, "Driv"});
+            feedInPieces(capture, row.text, piece);
+            const std::size_t section = capture.indexOf(row.section);
+            ASSERT_TRUE(capture.knows(section)) << row.name;
+            EXPECT_EQ(capture.find(section, row.key), row.expected)
+                << row.name << ", pieces of " << piece;
+        }
+    }
+}
+
+TEST(ProfileRead, KeptSectionsAreTakenInOnePassWhateverTheirOrder)
+{
+    const std::string text = "\xEF\xBB\xBF[Options]\nPlaces=0\n[Drives] x\n0=Q\n"
+                             " [drive]\r0=Z\r[Folder\n0=/a\n[DRIVE]\n1=Y\n[Notes]\nn=1\n";
+    for (const std::size_t piece : {1, 5, 64}) {
+        platform::SectionCapture capture({"Drive", " folder ", "OPTIONS", "Drives", "Missing"});
+        feedInPieces(capture, text, piece);
+        const auto find = [&](std::string_view section, std::string_view key) {
+            return capture.find(capture.indexOf(section), key);
+        };
+        EXPECT_EQ(find("Options", "places"), "0");
+        EXPECT_EQ(find("Drive", "0"), "Z");
+        EXPECT_EQ(find("Drive", "1"), std::nullopt) << "a later duplicate section";
+        EXPECT_EQ(find("Folder", "0"), "/a");
+        EXPECT_EQ(find("drives", "0"), "Q");
+        EXPECT_EQ(find("Missing", "0"), std::nullopt);
+        EXPECT_EQ(capture.indexOf("Notes"), platform::SectionCapture::None);
+    }
+}
+
+TEST(ProfileRead, KeptSectionsAreKnownAsSoonAsTheirSectionEnds)
+{
+    // The first two end at the next header; the text after them is never needed.
+    const std::string text = "[Drive]\n0=Z\n[Folder]\n0=/a\n[Notes]\n" + std::string(1000, 'n');
+    platform::SectionCapture capture({"Drive", "Folder"});
+    EXPECT_TRUE(capture.feed(text.substr(0, text.find("[Notes]") + 8), false));
+    EXPECT_EQ(capture.find(1, "0"), "/a");
+
+    platform::SectionCapture partial({"Drive", "Folder"});
+    EXPECT_FALSE(partial.feed(text.substr(0, text.find("[Folder]") + 9), false));
+    EXPECT_TRUE(partial.knows(0));
+    EXPECT_FALSE(partial.knows(1));
+    EXPECT_EQ(partial.find(0, "0"), "Z");
 }

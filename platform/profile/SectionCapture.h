@@ -1,0 +1,74 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The few sections of a profile text that a pass asks for, kept from the text
+// as it arrives piece by piece: the first section of each name given, from its
+// header line up to the next header line, and nothing else of the text, so that
+// a large file is read through once and never held whole. Every value looked up
+// in a kept section is exactly findProfileValue's on the whole text.
+class SectionCapture
+{
+public:
+    // `sections`: the names of the sections to keep, compared as section names
+    // are (blanks around them dropped, ASCII letter case ignored).
+    explicit SectionCapture(const std::vector<std::string_view> &sections);
+    SectionCapture(const SectionCapture &) = delete;
+    SectionCapture &operator=(const SectionCapture &) = delete;
+
+    static constexpr std::size_t None = std::size_t(-1);
+
+    // Which of the sections kept `section` names, in the order given; None when
+    // it names none of them.
+    std::size_t indexOf(std::string_view section) const;
+
+    // Goes on with `text`, the bytes of the profile text that follow those
+    // consumed so far, `complete` when they run to its end. Returns true once
+    // every kept section is known (always when `complete`); otherwise the caller
+    // drops the first consumed() bytes of `text` and calls again with the rest
+    // and more.
+    bool feed(std::string_view text, bool complete);
+    std::size_t consumed() const { return consumed_; }
+
+    // Whether the text read so far tells all of the kept section `index`: its
+    // section ended, or the text did.
+    bool knows(std::size_t index) const { return sections_[index].known; }
+
+    // The value of `key` in the kept section `index`, one that knows() holds,
+    // whole, as long as this capture lives; nullopt when the section or the key
+    // is missing.
+    std::optional<std::string_view> find(std::size_t index, std::string_view key) const;
+
+private:
+    // Where a key line's parts are in a section's text.
+    struct Key
+    {
+        std::size_t name, nameSize, value, valueSize;
+    };
+
+    struct Section
+    {
+        std::string name; // trimmed
+        bool known = false;
+        std::string text;      // from its header line on, as far as it has been read
+        std::vector<Key> keys; // its key lines in order, once it is known
+    };
+
+    void keep(std::string_view bytes);
+    void close();
+    bool finish();
+
+    std::vector<Section> sections_;
+    std::vector<std::string_view> unseen_; // names of the sections whose header is yet to come
+    Section *open_ = nullptr;              // the section whose lines are being read
+    bool started_ = false;                 // the byte-order mark has been looked for
+    bool inLine_ = false;                  // the rest of the current line cannot be a header
+    std::size_t consumed_ = 0;
+};
+
+} // namespace platform
