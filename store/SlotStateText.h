@@ -23,6 +23,19 @@ std::string_view SlotStateTitle(platform::SlotState state);
 std::string SlotStateReason(const platform::SlotStatus &status, std::string_view letter,
                             std::string_view folder);
 
+// The one command that lets the Flatpak `app` read `folder`:
+// "flatpak override --user --filesystem=<folder> <app>", the folder in single
+// quotes for a shell when it holds anything but ASCII letters, digits and
+// "/._+,:@%=-".
+std::string FlatpakShareCommand(std::string_view app, std::string_view folder);
+
+// What a live slot says of a Flatpak (`app`) whose prefixes have the slot's
+// letter but do not reach the mapping of `folder`: that its sandbox may not
+// read the folder, with the command that shares it; or, with a `problem`, that
+// what it may read could not be read, and why.
+std::string FlatpakUnreachedText(std::string_view app, std::string_view folder,
+                                 std::string_view problem);
+
 // What a slot whose stored folder `storedFolder` is missing says of the folder
 // `found` on its volume mounted elsewhere, which it uses instead: the tooltip's
 // line, and the login report's reason for the drive made there.

@@ -5,6 +5,8 @@
 #include "platform/places/XmlElements.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <pugixml.hpp>
 #include <string>
 
@@ -61,7 +63,19 @@ bool isBlank(const pugi::xml_node &node)
 void checkCharacters(std::string_view xml, std::string_view what)
 {
     for (std::size_t i = 0; i < xml.size();) {
-        // ASCII that XML holds, nearly all of a places file, passes without a call.
+        // Eight bytes at a time while none is a control character or outside
+        // ASCII: nearly all of a places file.
+        if (i + 8 <= xml.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, xml.data() + i, sizeof word);
+            constexpr std::uint64_t High = 0x8080808080808080;
+            const std::uint64_t controls = (word - 0x2020202020202020) & ~word & High;
+            if (((word & High) | controls) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        // ASCII that XML holds passes without a call.
         const auto byte = static_cast<unsigned char>(xml[i]);
         if ((byte >= 0x20 && byte < 0x80) || byte == '\n' || byte == '\t' || byte == '\r') {
             ++i;
@@ -83,7 +97,6 @@ void checkCharacters(std::string_view xml, std::string_view what)
 // does not depend on it, and a large file holds more blank text than anything.
 pugi::xml_node parseXbel(pugi::xml_document &document, std::string_view xml, std::string_view what)
 {
-    checkCharacters(xml, what);
     const pugi::xml_parse_result parsed = document.load_buffer(
         xml.data(), xml.size(), ParseOptions & ~pugi::parse_ws_pcdata, pugi::encoding_utf8);
     if (!parsed)
@@ -246,32 +259,143 @@ std::string indentation(std::string_view xml, const XmlElement &root)
     return isBlank(first) ? std::string(first) : std::string();
 }
 
-// The parser's elements in document order, one for each element found in the
-// bytes. Throws unless they are the same elements in the same order: an edit in
-// place is made only where both agree.
-std::vector<pugi::xml_node> sameElements(const pugi::xml_document &document,
-                                         const std::vector<XmlElement> &elements)
+// A places file read: where its root stands, and the bookmarks that may be Sorvane's.
+struct ReadPlaces
 {
-    std::vector<pugi::xml_node> nodes;
-    nodes.reserve(elements.size());
-    bool same = true;
-    for (pugi::xml_node node = document.first_child(); node;) {
-        if (node.type() == pugi::node_element) {
-            same = same && nodes.size() < elements.size() &&
-                   elements[nodes.size()].name == node.name();
-            nodes.push_back(node);
-        }
+    XmlElement root;
+    std::vector<XmlElement> candidates; // bookmarks, none inside another, whose ID reads as ours
+    bool hasNamespace = false;
+};
+
+// Calls `visit` with each element below `top`, in document order.
+template <typename Visit> void eachElementBelow(const pugi::xml_node &top, Visit visit)
+{
+    for (pugi::xml_node node = top.first_child(); node;) {
+        if (node.type() == pugi::node_element)
+            visit(node);
         if (const pugi::xml_node child = node.first_child()) {
             node = child;
             continue;
         }
-        while (node != document && !node.next_sibling())
+        while (node != top && !node.next_sibling())
             node = node.parent();
-        node = node == document ? pugi::xml_node() : node.next_sibling();
+        node = node == top ? pugi::xml_node() : node.next_sibling();
     }
-    if (!same || nodes.size() != elements.size())
+}
+
+// Matches the parser's elements below `top` with `elements`, found in the bytes
+// from `offset` on, in order, and adds the bookmarks among them that may be
+// Sorvane's to read.candidates, placed in the whole file. Throws unless they
+// are the same elements: an edit in place is made only where both agree.
+void matchElements(const pugi::xml_node &top, const std::vector<XmlElement> &elements,
+                   std::size_t offset, ReadPlaces &read)
+{
+    std::size_t index = 0;
+    bool same = true;
+    eachElementBelow(top, [&](const pugi::xml_node &node) {
+        same = same && index < elements.size() && elements[index].name == node.name();
+        if (same && elements[index].name == "bookmark" &&
+            !insideBookmark(elements, elements[index]) && sorvaneLetter(node)) {
+            XmlElement placed = elements[index];
+            for (std::size_t *at :
+                 {&placed.start, &placed.startTagEnd, &placed.endTag, &placed.end,
+                  &placed.textBefore, &placed.textBeforeEndTag, &placed.firstChild})
+                *at += offset;
+            read.candidates.push_back(placed);
+        }
+        ++index;
+    });
+    if (!same || index != elements.size())
         throw Error("the places file's elements cannot be told apart in its bytes");
-    return nodes;
+}
+
+// The file parsed whole: what says why a file is refused.
+ReadPlaces readWhole(std::string_view xml)
+{
+    const std::vector<XmlElement> elements = detail::xmlElements(xml);
+    ReadPlaces read;
+    pugi::xml_document document;
+    read.hasNamespace = parseXbel(document, xml, "the places file").attribute("xmlns:bookmark");
+    matchElements(document, elements, 0, read);
+    read.root = *std::find_if(elements.begin(), elements.end(),
+                              [](const XmlElement &e) { return e.parent < 0; });
+    return read;
+}
+
+// How much of the root's content one parse takes at most, in whole children:
+// parsed a piece at a time, a large file never has its whole tree in memory.
+constexpr std::size_t PieceSize = std::size_t(64) << 10;
+
+// The file parsed in pieces where its bytes show them: the file with its root
+// emptied, then the root's content, whole children at a time, each inside an
+// element of its own. A well-formed file is well-formed in each piece and the
+// pieces only where the file is; each piece's elements must be those found in
+// its bytes. Throws platform::Error when a piece fails, the bytes cannot be
+// told apart this way, or the file is not an XBEL document: readWhole then
+// decides.
+ReadPlaces readInPieces(std::string_view xml)
+{
+    // The root and its children; no other element may stand beside the root,
+    // and it must be closed.
+    const std::vector<XmlElement> outline = detail::xmlElements(xml, 1);
+    const auto topLevel = std::count_if(outline.begin(), outline.end(),
+                                        [](const XmlElement &e) { return e.parent < 0; });
+    if (topLevel != 1 || outline[0].end == 0)
+        throw Error("the places file's root cannot be told apart in its bytes");
+    ReadPlaces read;
+    read.root = outline[0];
+    const XmlElement &root = read.root;
+
+    pugi::xml_document document;
+    const std::string emptied =
+        root.empty ? std::string(xml)
+                   : std::string(xml.substr(0, root.startTagEnd)).append(xml.substr(root.endTag));
+    const pugi::xml_node top = parseXbel(document, emptied, "the places file");
+    read.hasNamespace = top.attribute("xmlns:bookmark");
+    if (top.first_child() || std::string_view(root.name) != top.name())
+        throw Error("the places file's root cannot be told apart in its bytes");
+    if (root.empty)
+        return read;
+
+    std::string piece;
+    std::size_t from = root.startTagEnd;
+    for (std::size_t child = 1;;) {
+        std::size_t to = from;
+        std::size_t next = child;
+        while (next < outline.size() && (next == child || to - from < PieceSize))
+            to = outline[next++].end;
+        const bool last = next == outline.size();
+        if (last)
+            to = root.endTag;
+        if (to < from || to > root.endTag)
+            throw Error("the places file's root cannot be told apart in its bytes");
+        const std::string_view bytes = xml.substr(from, to - from);
+        piece.assign("<x>").append(bytes).append("</x>");
+        const pugi::xml_parse_result parsed = document.load_buffer_inplace(
+            piece.data(), piece.size(), ParseOptions & ~pugi::parse_ws_pcdata, pugi::encoding_utf8);
+        const pugi::xml_node wrapper = document.first_child();
+        if (!parsed || wrapper.type() != pugi::node_element || wrapper.next_sibling())
+            throw Error("a piece of the places file is not well-formed XML");
+        matchElements(wrapper, detail::xmlElements(bytes), from, read);
+        if (last)
+            return read;
+        from = to;
+        child = next;
+    }
+}
+
+// Reads `xml`, a places file. Throws platform::Error unless it is a
+// well-formed XBEL document in UTF-8.
+ReadPlaces readPlaces(std::string_view xml)
+{
+    checkCharacters(xml, "the places file");
+    try {
+        return readInPieces(xml);
+    } catch (const Error &) {
+        // A file that cannot be read in pieces is read whole, which tells why
+        // it is refused, or takes it.
+        return readWhole(xml);
+    }
 }
 
 std::string applied(std::string_view xml, std::vector<Splice> splices)
@@ -279,8 +403,12 @@ std::string applied(std::string_view xml, std::vector<Splice> splices)
     std::stable_sort(splices.begin(), splices.end(), [](const Splice &a, const Splice &b) {
         return a.begin < b.begin || (a.begin == b.begin && a.end < b.end);
     });
+    // Room for all of it at once: a large file is not copied again as it grows.
+    std::size_t size = xml.size();
+    for (const Splice &splice : splices)
+        size += splice.text.size() - (splice.end - splice.begin);
     std::string out;
-    out.reserve(xml.size() + splices.size() * 512);
+    out.reserve(size);
     std::size_t at = 0;
     for (const Splice &splice : splices) {
         out.append(xml.substr(at, splice.begin - at));
@@ -295,24 +423,14 @@ std::string applied(std::string_view xml, std::vector<Splice> splices)
 
 std::string kdePlacesWith(std::string_view xml, const std::vector<Place> &places)
 {
-    pugi::xml_document document;
-    const bool hasNamespace =
-        parseXbel(document, xml, "the places file").attribute("xmlns:bookmark");
-    const std::vector<XmlElement> elements = detail::xmlElements(xml);
-    const std::vector<pugi::xml_node> nodes = sameElements(document, elements);
-    const auto root = std::find_if(elements.begin(), elements.end(),
-                                   [](const XmlElement &e) { return e.parent < 0; });
+    const ReadPlaces read = readPlaces(xml);
 
     std::vector<Splice> splices;
     std::vector<char> kept;
-    for (std::size_t index = 0; index < elements.size(); ++index) {
-        const XmlElement &element = elements[index];
-        // A bookmark whose ID reads as Sorvane's without the blank text is the
-        // only one that can be Sorvane's with it: only those are read again
-        // whole, blank text and all, as they are written back.
-        if (element.name != "bookmark" || insideBookmark(elements, element) ||
-            !sorvaneLetter(nodes[index]))
-            continue;
+    // A bookmark whose ID reads as Sorvane's without the blank text is the
+    // only one that can be Sorvane's with it: only those are read again whole,
+    // blank text and all, as they are written back.
+    for (const XmlElement &element : read.candidates) {
         pugi::xml_document bookmark;
         const std::string_view text = xml.substr(element.start, element.end - element.start);
         bookmark.load_buffer(text.data(), text.size(), ParseOptions, pugi::encoding_utf8);
@@ -327,7 +445,7 @@ std::string kdePlacesWith(std::string_view xml, const std::vector<Place> &places
         editBookmark(xml, element, bookmark.first_child(), place, splices);
     }
 
-    const std::string indent = indentation(xml, *root);
+    const std::string indent = indentation(xml, read.root);
     std::string bookmarks;
     for (const Place &place : places) {
         if (std::find(kept.begin(), kept.end(), place.letter) == kept.end()) {
@@ -337,7 +455,7 @@ std::string kdePlacesWith(std::string_view xml, const std::vector<Place> &places
         }
     }
     if (!bookmarks.empty())
-        appendBookmarks(xml, *root, hasNamespace, bookmarks, splices);
+        appendBookmarks(xml, read.root, read.hasNamespace, bookmarks, splices);
     if (splices.empty())
         return std::string(xml);
     return applied(xml, std::move(splices));

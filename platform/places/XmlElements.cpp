@@ -1,12 +1,31 @@
 #include "platform/places/XmlElements.h"
 
+#include <array>
 #include <cstring>
 
 namespace platform::detail {
 
 namespace {
 
-constexpr std::string_view NameEnds = " \t\r\n/>";
+// The bytes of `bytes` as a table, looked up with one load per byte: a search
+// for one of a few bytes that tested each against all of them costs a call a byte.
+constexpr std::array<bool, 256> byteSet(std::string_view bytes)
+{
+    std::array<bool, 256> set{};
+    for (const char c : bytes)
+        set[static_cast<unsigned char>(c)] = true;
+    return set;
+}
+
+constexpr std::array<bool, 256> NameEnds = byteSet(" \t\r\n/>");
+
+// The bytes of a tag that afterTag looks at; it passes over every other.
+constexpr std::array<bool, 256> TagMarks = byteSet("\"'[]<>");
+
+bool in(const std::array<bool, 256> &set, char c)
+{
+    return set[static_cast<unsigned char>(c)];
+}
 
 // Just after the first `close` from `from`, or the end of `xml`.
 std::size_t after(std::string_view xml, std::size_t from, std::string_view close)
@@ -23,6 +42,8 @@ std::size_t afterTag(std::string_view xml, std::size_t from)
     int brackets = 0;
     for (std::size_t i = from; i < xml.size(); ++i) {
         const char c = xml[i];
+        if (!in(TagMarks, c))
+            continue;
         if (c == '"' || c == '\'') {
             const std::size_t close = xml.find(c, i + 1);
             if (close == std::string_view::npos)
@@ -43,22 +64,29 @@ std::size_t afterTag(std::string_view xml, std::size_t from)
 
 } // namespace
 
-std::vector<XmlElement> xmlElements(std::string_view xml)
+std::vector<XmlElement> xmlElements(std::string_view xml, std::size_t deepest)
 {
     std::vector<XmlElement> elements;
-    // Room for as many elements as there are '<': a large file is not copied
-    // again at every doubling.
-    std::size_t marks = 0;
-    for (const char *at = xml.data(), *end = xml.data() + xml.size();
-         (at = static_cast<const char *>(std::memchr(at, '<', std::size_t(end - at)))); ++at)
-        ++marks;
-    elements.reserve(marks);
-    int open = -1;
+    if (deepest == AllElements) {
+        // Room for as many elements as there are '<': a large file is not
+        // copied again at every doubling.
+        std::size_t marks = 0;
+        for (const char *at = xml.data(), *end = xml.data() + xml.size();
+             (at = static_cast<const char *>(std::memchr(at, '<', std::size_t(end - at)))); ++at)
+            ++marks;
+        elements.reserve(marks);
+    }
+    // The open elements, the innermost last: the index of each, -1 for one not kept.
+    std::vector<int> open;
+    const auto innermost = [&]() -> XmlElement * {
+        return open.empty() || open.back() < 0 ? nullptr : &elements[std::size_t(open.back())];
+    };
     std::size_t markupEnd = 0; // where the character data after the last markup begins
     for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at)) {
         const std::string_view rest = xml.substr(at);
-        if (open >= 0 && elements[open].firstChild == 0 && !rest.starts_with("</"))
-            elements[open].firstChild = at;
+        if (XmlElement *parent = innermost();
+            parent && parent->firstChild == 0 && !rest.starts_with("</"))
+            parent->firstChild = at;
         std::size_t next;
         if (rest.starts_with("<!--")) {
             next = after(xml, at + 4, "-->");
@@ -70,22 +98,24 @@ std::vector<XmlElement> xmlElements(std::string_view xml)
             next = afterTag(xml, at + 2);
         } else if (rest.starts_with("</")) {
             next = afterTag(xml, at + 2);
-            if (open >= 0) {
-                XmlElement &element = elements[open];
-                element.endTag = at;
-                element.end = next;
-                element.textBeforeEndTag = markupEnd;
-                if (element.firstChild == 0)
-                    element.firstChild = at;
-                open = element.parent;
+            if (XmlElement *element = innermost()) {
+                element->endTag = at;
+                element->end = next;
+                element->textBeforeEndTag = markupEnd;
+                if (element->firstChild == 0)
+                    element->firstChild = at;
             }
+            if (!open.empty())
+                open.pop_back();
         } else {
             XmlElement element;
-            const std::size_t nameEnd = xml.find_first_of(NameEnds, at + 1);
+            std::size_t nameEnd = at + 1;
+            while (nameEnd < xml.size() && !in(NameEnds, xml[nameEnd]))
+                ++nameEnd;
             element.name = xml.substr(at + 1, nameEnd - at - 1);
             element.start = at;
             element.textBefore = markupEnd;
-            element.parent = open;
+            element.parent = open.empty() ? -1 : open.back();
             next = afterTag(xml, at + 1);
             element.startTagEnd = next;
             element.empty = next >= 2 && xml[next - 2] == '/';
@@ -95,9 +125,11 @@ std::vector<XmlElement> xmlElements(std::string_view xml)
                 element.textBeforeEndTag = element.endTag;
                 element.firstChild = element.endTag;
             }
-            elements.push_back(element);
+            const bool kept = open.size() <= deepest;
+            if (kept)
+                elements.push_back(element);
             if (!element.empty)
-                open = static_cast<int>(elements.size()) - 1;
+                open.push_back(kept ? static_cast<int>(elements.size()) - 1 : -1);
         }
         markupEnd = next;
         at = next;

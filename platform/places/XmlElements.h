@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -23,10 +24,14 @@ struct XmlElement
     bool empty = false;               // written "<name/>"
 };
 
-// The elements of `xml` in document order. `xml` must have passed a parser's
-// well-formedness check first; the scan relies on it (every tag closed, quotes
-// paired) and reads comments, CDATA sections, processing instructions and the
-// doctype with its internal subset only to pass over them.
-std::vector<XmlElement> xmlElements(std::string_view xml);
+inline constexpr std::size_t AllElements = std::numeric_limits<std::size_t>::max();
+
+// The elements of `xml` in document order, those at most `deepest` levels below
+// the top level (0: the top level alone). A well-formed `xml` is scanned right;
+// the scan relies on it (every tag closed, quotes paired), so what it finds in
+// other bytes is for a parser to confirm. Comments, CDATA sections, processing
+// instructions and the doctype with its internal subset are read only to pass
+// over them.
+std::vector<XmlElement> xmlElements(std::string_view xml, std::size_t deepest = AllElements);
 
 } // namespace platform::detail

@@ -249,6 +249,19 @@ private slots:
         QCOMPARE(list().ListIndex(), selection);
     }
 
+    // What [Volumes] keeps of a slot goes with the slot; another slot's stays.
+    void deleteEmptiesTheSlotsVolumeValuesToo()
+    {
+        const std::string volumes = "[Volumes]\nVolume1=UUID=a\nInside1=/old\n"
+                                    "Volume2=UUID=b\nInside2=/other\n";
+        openManager("[Drive]\n1=Z\n2=Y\n[Folder]\n1=/old\n2=/other\n" + volumes);
+        select(1);
+        clickButton(*form(), "Command2");
+        QCOMPARE(fixture_->environment().readStore(),
+                 std::string("[Drive]\n1=\n2=Y\n[Folder]\n1=\n2=/other\n[Volumes]\nVolume1=\n"
+                             "Inside1=\nVolume2=UUID=b\nInside2=/other\n"));
+    }
+
     void aLetterTwoSlotsShareIsRemovedForOneAndKeptForTheOther()
     {
         openManager("[Drive]\n0=Z\n1=Z\n[Folder]\n0=/a\n1=/b\n");

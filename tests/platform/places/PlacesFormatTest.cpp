@@ -236,6 +236,48 @@ TEST(KdePlaces, OnlySorvanesBookmarksChangeAndEverythingElseStays)
         EXPECT_EQ(platform::kdePlacesWith(row.text, row.places), row.expected) << row.name;
 }
 
+// A file far larger than one piece of its reading comes out as a small one
+// does: ours found and edited in any piece, nested ones too, every other byte
+// kept; a fault deep inside it is refused as in a small file.
+TEST(KdePlaces, ALargeFileIsEditedAsASmallOne)
+{
+    const auto usersFrom = [](int first, int count) {
+        std::string users;
+        for (int bookmark = first; bookmark < first + count; ++bookmark)
+            users += " <bookmark href=\"file:///srv/p" + std::to_string(bookmark) + "\"><title>p" +
+                     std::to_string(bookmark) + "</title></bookmark>\n <!-- <bookmark> -->\n";
+        return users;
+    };
+    const std::string half = usersFrom(0, 1500);
+    const std::string rest = usersFrom(1500, 1500);
+    const std::string users = half + rest;
+    const std::string oldZ =
+        "  <bookmark href=\"file:///old/Z:\"><title>old</title><info><metadata "
+        "owner=\"http://www.kde.org\"><ID>org.sorvane.Sorvane/Z</ID>"
+        "</metadata></info></bookmark>\n";
+    const std::string newZ = "  <bookmark href=\"file://" + Z.link.string() + "\"><title>" +
+                             Z.name +
+                             "</title><info><metadata owner=\"http://www.kde.org\">"
+                             "<ID>org.sorvane.Sorvane/Z</ID></metadata></info></bookmark>\n";
+    const std::string folder = " <folder>\n  <title>Drives</title>\n";
+    const std::string text =
+        KdeHead + half + folder + oldZ + " </folder>\n" + rest + kdeBookmark(Y) + users + KdeTail;
+    EXPECT_EQ(platform::kdePlacesWith(text, {Z}),
+              KdeHead + half + folder + newZ + " </folder>\n" + rest + users + KdeTail);
+
+    const std::pair<const char *, std::string> refused[] = {
+        {"mismatched tags", KdeHead + half + " <bookmark></folder>\n" + rest + KdeTail},
+        {"an attribute without a value", KdeHead + half + " <bookmark href>\n" + rest + KdeTail},
+        {"an unclosed CDATA section", KdeHead + half + " <![CDATA[ \n" + rest + KdeTail},
+        {"a declaration inside the root",
+         KdeHead + half + " <?xml version=\"1.0\"?>" + rest + KdeTail},
+        {"a second root after it", KdeHead + users + KdeTail + "<xbel/>"},
+        {"text after it", KdeHead + users + KdeTail + "stray"},
+    };
+    for (const auto &[name, file] : refused)
+        EXPECT_THROW(platform::kdePlacesWith(file, {Z}), platform::Error) << name;
+}
+
 TEST(KdePlaces, ATitleRenamedOrATargetMovedIsSetBack)
 {
     const std::string moved =
