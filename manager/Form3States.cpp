@@ -9,18 +9,24 @@
 #include "platform/drives/Volumes.h"
 #include "platform/drives/WaitingSlots.h"
 #include "platform/windowing/ListBox.h"
+#include "platform/wine/FlatpakAccess.h"
 #include "platform/wine/PrefixDiscovery.h"
 #include "platform/wine/WineLetters.h"
 #include "store/SlotStateText.h"
 
 #include <QFileSystemWatcher>
 
+#include <algorithm>
+
 namespace {
 
 // A line per prefix, then, for a live letter that some prefix's own entry
-// holds, the line that says so.
+// holds, the line that says so, and a line for each Flatpak that the mapping of
+// `folder` does not reach.
 QString prefixLines(const std::vector<platform::wine::PrefixLetter> &states,
-                    const std::vector<std::filesystem::path> &holders, const std::string &letter)
+                    const std::vector<std::filesystem::path> &holders,
+                    const std::vector<platform::wine::UnreachedFlatpak> &unreached,
+                    const std::string &letter, const std::string &folder)
 {
     QString lines;
     for (const auto &entry : states)
@@ -29,6 +35,9 @@ QString prefixLines(const std::vector<platform::wine::PrefixLetter> &states,
     if (!holders.empty())
         lines +=
             QStringLiteral("\n") + QString::fromStdString(Module1::UnreachedLine(holders, letter));
+    for (const auto &flatpak : unreached)
+        lines += QStringLiteral("\n") + QString::fromStdString(Module1::FlatpakUnreachedText(
+                                            flatpak.app, folder, flatpak.problem));
     return lines;
 }
 
@@ -106,6 +115,7 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
     // Each prefix is read once for all the rows.
     const std::vector<platform::wine::PrefixLetters> letters =
         platform::wine::readPrefixLetters(prefixes, drives.path);
+    const platform::wine::FlatpakSandboxes sandboxes(letters);
     const LoginRecord login = readLoginRecord();
     const std::vector<platform::WaitingSlot> waiting = platform::waitingSlotsShown();
     for (int slot = 0; slot < List1->count(); ++slot) {
@@ -122,15 +132,21 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
         const platform::SlotStatus status = platform::withWaiting(
             platform::slotStatus(letter, found.folder, drives), slot, letter, folder, waiting);
         const auto states = platform::wine::slotLetterStates(letters, letter);
+        const bool live = platform::isLive(status.state);
         const std::vector<std::filesystem::path> holders =
-            platform::isLive(status.state) ? platform::wine::holdingPrefixes(states)
-                                           : std::vector<std::filesystem::path>();
+            live ? platform::wine::holdingPrefixes(states) : std::vector<std::filesystem::path>();
+        const auto unreached = live ? sandboxes.unreached(states, status.linkTarget)
+                                    : std::vector<platform::wine::UnreachedFlatpak>();
+        const bool everywhere =
+            holders.empty() && std::none_of(unreached.begin(), unreached.end(),
+                                            [](const auto &f) { return f.mayNotRead(); });
         const QString text =
             slotStateText(status, letter, found.folder,
-                          foundLine(folder, found) + prefixLines(states, holders, letter)) +
+                          foundLine(folder, found) +
+                              prefixLines(states, holders, unreached, letter, status.linkTarget)) +
             loginLine(login, slot, status.state, letter, folder);
-        row->setIcon(SlotStateIcon(status.state, holders.empty() ? SlotReach::Everywhere
-                                                                 : SlotReach::NotEverywhere));
+        row->setIcon(SlotStateIcon(status.state,
+                                   everywhere ? SlotReach::Everywhere : SlotReach::NotEverywhere));
         row->setToolTip(text);
         row->setData(Qt::AccessibleDescriptionRole, text);
         const std::string_view word = platform::stateWord(status.state);

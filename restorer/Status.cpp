@@ -7,12 +7,14 @@
 #include "platform/drives/LoginReport.h"
 #include "platform/drives/SlotState.h"
 #include "platform/drives/WaitingSlots.h"
+#include "platform/wine/FlatpakAccess.h"
 #include "platform/wine/PrefixDiscovery.h"
 #include "platform/wine/WineLetters.h"
 #include "store/Module1.h"
 #include "store/SlotStateText.h"
 #include "store/SlotVolumes.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Status {
@@ -45,6 +47,7 @@ int PrintSlotStates(std::FILE *out)
     const std::vector<platform::wine::PrefixLetters> prefixes =
         platform::wine::readPrefixLetters(platform::wine::configuredPrefixes(), drives.path);
     const std::vector<platform::WaitingSlot> waiting = platform::waitingSlotsShown();
+    const platform::wine::FlatpakSandboxes sandboxes(prefixes);
     int exitStatus = 0;
     for (std::int16_t slot = 0; slot < SlotCount; ++slot) {
         const std::string key = SlotKey(slot);
@@ -56,18 +59,25 @@ int PrintSlotStates(std::FILE *out)
         const platform::SlotStatus status = platform::withWaiting(
             platform::slotStatus(letter, found.folder, drives), slot, letter, folder, waiting);
         const auto states = platform::wine::slotLetterStates(prefixes, letter);
-        // A live letter that a prefix's own entry holds does not reach the
-        // Windows programs there: the slot is not what its user asked for.
-        if ((status.state != platform::SlotState::Unset && !platform::isLive(status.state)) ||
-            (platform::isLive(status.state) && !platform::wine::holdingPrefixes(states).empty()))
+        const bool live = platform::isLive(status.state);
+        const auto unreached = live ? sandboxes.unreached(states, status.linkTarget)
+                                    : std::vector<platform::wine::UnreachedFlatpak>();
+        // A live letter that a prefix's own entry holds, or that leads where a
+        // Flatpak's sandbox may not read, does not reach the Windows programs
+        // there: the slot is not what its user asked for.
+        if ((status.state != platform::SlotState::Unset && !live) ||
+            (live && !platform::wine::holdingPrefixes(states).empty()) ||
+            std::any_of(unreached.begin(), unreached.end(),
+                        [](const auto &flatpak) { return flatpak.mayNotRead(); }))
             exitStatus = 1;
+        std::string reason = found.foundOnVolume() ? FoundOnVolumeText(folder, found)
+                                                   : SlotStateReason(status, letter, folder);
+        for (const auto &flatpak : unreached)
+            reason += "。" + FlatpakUnreachedText(flatpak.app, status.linkTarget, flatpak.problem);
         const std::string line =
             std::to_string(slot) + '\t' + std::string(platform::stateWord(status.state)) + '\t' +
             platform::controlsShown(letter) + '\t' + platform::controlsShown(folder) + '\t' +
-            platform::controlsShown(found.foundOnVolume()
-                                        ? FoundOnVolumeText(folder, found)
-                                        : SlotStateReason(status, letter, folder)) +
-            prefixFields(states) + '\n';
+            platform::controlsShown(reason) + prefixFields(states) + '\n';
         std::fwrite(line.data(), 1, line.size(), out);
     }
     return exitStatus;

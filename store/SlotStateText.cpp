@@ -3,6 +3,8 @@
 #include "platform/Ascii.h"
 #include "platform/Ownership.h"
 
+#include <algorithm>
+
 namespace Module1 {
 
 namespace {
@@ -29,7 +31,36 @@ std::string_view holderName(EntryKind kind)
     return "リンク以外のもの";
 }
 
+bool isShellSafe(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("/._+,:@%=-").find(c) != std::string_view::npos;
+}
+
 } // namespace
+
+std::string FlatpakShareCommand(std::string_view app, std::string_view folder)
+{
+    std::string quoted(folder);
+    if (folder.empty() || !std::all_of(folder.begin(), folder.end(), isShellSafe)) {
+        quoted = "'";
+        for (const char c : folder)
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        quoted += "'";
+    }
+    return "flatpak override --user --filesystem=" + quoted + " " + std::string(app);
+}
+
+std::string FlatpakUnreachedText(std::string_view app, std::string_view folder,
+                                 std::string_view problem)
+{
+    const std::string flatpak = "Flatpak「" + std::string(app) + "」";
+    if (!problem.empty())
+        return flatpak + "がフォルダを読めるか確かめられません（" + std::string(problem) + "）";
+    return flatpak + "はフォルダ「" + std::string(folder) +
+           "」を読めないので、その中の Windows プログラムには届きません。共有するには: " +
+           FlatpakShareCommand(app, folder);
+}
 
 std::string FolderFaultText(const platform::FolderFault &fault)
 {
@@ -94,8 +125,10 @@ std::string SlotStateReason(const platform::SlotStatus &status, std::string_view
     case SlotState::BadLetter:
         return "ドライブ名「" + std::string(letter) + "」は英字1文字ではありません";
     case SlotState::Waiting:
-        return "フォルダ「" + status.awaited +
-               "」が現れるのを待っています。現れたらすぐにドライブを作成します（sorvboot "
+        return "フォルダ「" + status.awaited + "」" +
+               (status.awaitedVolume.empty() ? std::string()
+                                             : "（ボリューム " + status.awaitedVolume + "）") +
+               "が現れるのを待っています。現れたらすぐにドライブを作成します（sorvboot "
                "--follow）";
     case SlotState::Missing:
         if (folder.empty())
@@ -141,11 +174,10 @@ std::string FoundOnVolumeReason(std::string_view storedFolder, const platform::S
     return foundOnVolume(storedFolder, found, "に作成しました");
 }
 
-std::string FollowMappedReason(std::string_view time, const platform::SlotStatus &after,
-                               std::string_view letter, std::string_view folder)
+std::string FollowMappedReason(std::string_view time, std::string_view mapped)
 {
     return "フォルダが現れたので、ログインの後で作成しました（" + std::string(time) + "）。" +
-           SlotStateReason(after, letter, folder);
+           std::string(mapped);
 }
 
 std::string FollowTakenReason(const platform::SlotStatus &now, std::string_view letter,

@@ -23,6 +23,19 @@ std::string_view SlotStateTitle(platform::SlotState state);
 std::string SlotStateReason(const platform::SlotStatus &status, std::string_view letter,
                             std::string_view folder);
 
+// The one command that lets the Flatpak `app` read `folder`:
+// "flatpak override --user --filesystem=<folder> <app>", the folder in single
+// quotes for a shell when it holds anything but ASCII letters, digits and
+// "/._+,:@%=-".
+std::string FlatpakShareCommand(std::string_view app, std::string_view folder);
+
+// What a live slot says of a Flatpak (`app`) whose prefixes have the slot's
+// letter but do not reach the mapping of `folder`: that its sandbox may not
+// read the folder, with the command that shares it; or, with a `problem`, that
+// what it may read could not be read, and why.
+std::string FlatpakUnreachedText(std::string_view app, std::string_view folder,
+                                 std::string_view problem);
+
 // What a slot whose stored folder `storedFolder` is missing says of the folder
 // `found` on its volume mounted elsewhere, which it uses instead: the tooltip's
 // line, and the login report's reason for the drive made there.
@@ -37,9 +50,9 @@ inline constexpr std::string_view LoginNotRunReason =
     "前のスロットのコマンドを起動できなかったため、復元されませんでした";
 
 // The login report's reason for a slot that `sorvboot --follow` mapped at `time`
-// (as loginReportTime gives it) when its folder appeared, left in `after`.
-std::string FollowMappedReason(std::string_view time, const platform::SlotStatus &after,
-                               std::string_view letter, std::string_view folder);
+// (as loginReportTime gives it) when its folder appeared: `mapped` is what the
+// restore would have said of the drive it made.
+std::string FollowMappedReason(std::string_view time, std::string_view mapped);
 
 // The login report's reason for a slot whose folder appeared while something
 // else held its letter (`now`), which `sorvboot --follow` therefore left alone.

@@ -50,8 +50,9 @@ std::unique_ptr<PlaceDestination> gtkBookmarksDestination(const std::filesystem:
 std::unique_ptr<PlaceDestination> kdePlacesDestination();
 
 // The dosdevices folders of `prefixes`: each live mapping as the lower-case
-// letter link to its link in `drives`, where the prefix has no entry of its own
-// for the letter. A prefix that cannot be served is reported and never throws.
+// letter link to its link in `drives` (in a Flatpak's prefix, to its folder),
+// where the prefix has no entry of its own for the letter. A prefix that cannot be served is
+// reported and never throws.
 std::unique_ptr<PlaceDestination>
 winePrefixesDestination(const std::filesystem::path &drives,
                         std::vector<std::filesystem::path> prefixes);

@@ -82,6 +82,30 @@ char heldLetter(std::string_view name)
     return 0;
 }
 
+// The text of the symbolic link `name` in the folder `fd` (AT_FDCWD: the
+// current folder), never followed; nullopt when it is no link or cannot be read.
+std::optional<std::string> linkText(int fd, const char *name)
+{
+    std::string text(256, '\0');
+    for (;;) {
+        const ssize_t length = readlinkat(fd, name, text.data(), text.size());
+        if (length < 0)
+            return std::nullopt;
+        if (static_cast<std::size_t>(length) < text.size()) {
+            text.resize(static_cast<std::size_t>(length));
+            return text;
+        }
+        text.resize(text.size() * 2);
+    }
+}
+
+// Whether `folder` is written as a mapping's link writes it: absolute, lexically
+// normal, without a trailing separator.
+bool isMappingFolder(const std::string &folder)
+{
+    return folder.starts_with('/') && absolutePathForm(folder) == folder;
+}
+
 // Closes a listing of a folder when it goes.
 struct Listing
 {
@@ -113,11 +137,25 @@ std::string sorvaneTarget(const fs::path &drives, char letter)
     return target + driveLinkName(letter);
 }
 
+std::string folderTarget(std::string_view folder)
+{
+    return folder == "/" ? std::string("/.") : std::string(folder) + "/.";
+}
+
+bool isFolderTarget(std::string_view target)
+{
+    if (!target.ends_with("/."))
+        return false;
+    const std::string folder =
+        target.size() == 2 ? std::string("/") : std::string(target.substr(0, target.size() - 2));
+    return isMappingFolder(folder) && folderTarget(folder) == target;
+}
+
 PrefixSkipped::PrefixSkipped(const fs::path &prefix, const std::string &reason)
     : Error("skipped the Wine prefix " + prefix.string() + ": " + reason), reason_(reason)
 {}
 
-DosDevices::DosDevices(const fs::path &prefix) : prefix_(prefix)
+DosDevices::DosDevices(const fs::path &prefix, LetterLinks links) : prefix_(prefix), links_(links)
 {
     if (!prefix.is_absolute())
         throw PrefixSkipped(prefix, "not an absolute path");
@@ -167,13 +205,25 @@ bool DosDevices::exists(const std::string &name) const
     return fstatat(folderFd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool DosDevices::isSorvanes(const std::string &name, const std::string &target) const
+std::optional<std::string> DosDevices::ownTarget(const std::string &name, const fs::path &drives,
+                                                 char letter) const
 {
-    // One byte more than the target: a longer link text cannot pass as equal.
-    std::string text(target.size() + 1, '\0');
-    const ssize_t length = readlinkat(folderFd_, name.c_str(), text.data(), text.size());
-    return length == static_cast<ssize_t>(target.size()) &&
-           text.compare(0, target.size(), target) == 0;
+    std::optional<std::string> target = linkText(folderFd_, name.c_str());
+    if (target && (links_ == LetterLinks::Folder ? isFolderTarget(*target)
+                                                 : *target == sorvaneTarget(drives, letter)))
+        return target;
+    return std::nullopt;
+}
+
+std::optional<std::string> DosDevices::wantedTarget(const fs::path &drives, char letter) const
+{
+    if (links_ == LetterLinks::DrivesFolder)
+        return sorvaneTarget(drives, letter);
+    const std::optional<std::string> folder =
+        linkText(AT_FDCWD, (drives / driveLinkName(letter)).c_str());
+    if (!folder || !isMappingFolder(*folder))
+        return std::nullopt;
+    return folderTarget(*folder);
 }
 
 std::array<LetterState, 26> DosDevices::letters(const fs::path &drives) const
@@ -202,11 +252,18 @@ std::array<LetterState, 26> DosDevices::letters(const fs::path &drives) const
         if (!letter)
             continue;
         LetterState &state = states[letter - 'A'];
-        if (name == lowerName(letter) &&
-            isSorvanes(lowerName(letter), sorvaneTarget(drives, letter)))
+        const std::optional<std::string> own =
+            name == lowerName(letter) ? ownTarget(lowerName(letter), drives, letter) : std::nullopt;
+        if (!own) {
+            if (state == LetterState::Missing)
+                state = LetterState::Held;
+            continue;
+        }
+        // Sorvane's link to another folder than the mapping's holds nothing:
+        // it is made anew.
+        const std::optional<std::string> wanted = wantedTarget(drives, letter);
+        if (!wanted || *own == *wanted)
             state = LetterState::There;
-        else if (state == LetterState::Missing)
-            state = LetterState::Held;
     }
     if (errno != 0)
         throw PrefixSkipped(prefix_,
@@ -229,19 +286,26 @@ void DosDevices::lock() const
 
 void DosDevices::link(const fs::path &drives, char letter) const
 {
+    const std::optional<std::string> wanted = wantedTarget(drives, letter);
+    if (!wanted)
+        return;
     const std::string name = lowerName(letter);
+    // A link of Sorvane's own to another folder, which a listing finds Missing,
+    // makes way; a link into the drives folder is never of another folder.
+    if (links_ == LetterLinks::Folder && ownTarget(name, drives, letter) &&
+        unlinkat(folderFd_, name.c_str(), 0) != 0 && errno != ENOENT)
+        throw Error(systemFailure("cannot remove", prefix_ / FolderName / name));
     // An entry made since the listing wins: symlinkat never replaces. The
     // listing is as fresh as a look here would be: the same folder, read
     // under the same lock, a moment before.
-    if (symlinkat(sorvaneTarget(drives, letter).c_str(), folderFd_, name.c_str()) != 0 &&
-        errno != EEXIST)
+    if (symlinkat(wanted->c_str(), folderFd_, name.c_str()) != 0 && errno != EEXIST)
         throw Error(systemFailure("cannot create", prefix_ / FolderName / name));
 }
 
 void DosDevices::unlink(const fs::path &drives, char letter) const
 {
     const std::string name = lowerName(letter);
-    if (!isSorvanes(name, sorvaneTarget(drives, letter)))
+    if (!ownTarget(name, drives, letter))
         return;
     if (unlinkat(folderFd_, name.c_str(), 0) != 0 && errno != ENOENT)
         throw Error(systemFailure("cannot remove", prefix_ / FolderName / name));

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,16 @@ namespace platform::wine {
 // or the prefix has no entry for it.
 enum class LetterState { There, Held, Missing };
 
+// Where Sorvane's letter links in a prefix lead.
+enum class LetterLinks {
+    // To the drives folder's link of the letter, so a letter lives and dies with
+    // its mapping.
+    DrivesFolder,
+    // To the mapped folder itself: for a prefix in a Flatpak's own folder, whose
+    // sandbox cannot see the drives folder in the runtime folder.
+    Folder,
+};
+
 // "there", "held" or "missing", as the restorer's status prints them.
 std::string_view letterStateName(LetterState state);
 
@@ -26,6 +37,20 @@ std::string_view letterStateName(LetterState state);
 // target, read as text and never followed, is this string byte for byte. A link
 // into another drives folder, or written another way, belongs to someone else.
 std::string sorvaneTarget(const std::filesystem::path &drives, char letter);
+
+// The target of Sorvane's link to the mapped folder `folder` (absolute,
+// lexically normal, as the drives folder's links hold it): the folder followed
+// by "/.", "/home/u/Music/." or "/." for the root. A prefix's entry of
+// LetterLinks::Folder is Sorvane's exactly when it is a symbolic link named
+// after the lower-case letter whose target, read as text and never followed, is
+// such a string for some absolute, lexically normal folder. Neither Wine,
+// winecfg nor Bottles writes a folder that way, and the mark is in the link
+// itself, so a letter is known as Sorvane's with its mapping gone: after an
+// unmap, at the next login, and for an unpublish.
+std::string folderTarget(std::string_view folder);
+
+// Whether `target` is the text folderTarget makes for some folder.
+bool isFolderTarget(std::string_view target);
 
 // Why a prefix is left alone, as a value its caller reports.
 class PrefixSkipped : public Error
@@ -46,8 +71,10 @@ public:
     // Opens `prefix`'s dosdevices. Throws PrefixSkipped when the prefix is not an
     // absolute path, is missing or no folder; when its dosdevices is missing
     // (half created), a link, no folder, or not this user's; and when it lacks
-    // "c:", which Wine makes first of all (half created).
-    explicit DosDevices(const std::filesystem::path &prefix);
+    // "c:", which Wine makes first of all (half created). Sorvane's links there
+    // lead as `links` says.
+    explicit DosDevices(const std::filesystem::path &prefix,
+                        LetterLinks links = LetterLinks::DrivesFolder);
     ~DosDevices();
     DosDevices(const DosDevices &) = delete;
     DosDevices &operator=(const DosDevices &) = delete;
@@ -55,8 +82,11 @@ public:
     // The state of every letter, 'A' first, from one listing of the folder and
     // one read of each lower-case letter link in it: There when the letter's
     // entry "z:" is Sorvane's link, else Held when any entry holds the letter
-    // ("z:", "Z:", "z::", "Z::"), else Missing. Throws PrefixSkipped when the
-    // folder cannot be listed.
+    // ("z:", "Z:", "z::", "Z::"), else Missing. With LetterLinks::Folder,
+    // Sorvane's link is There when it leads to the folder of the drives
+    // folder's link of the letter, or when that link is gone (it then waits to
+    // be removed); one that leads to another folder holds nothing, to be made
+    // anew. Throws PrefixSkipped when the folder cannot be listed.
     std::array<LetterState, 26> letters(const std::filesystem::path &drives) const;
 
     // Throws PrefixSkipped when this process may not add or remove entries.
@@ -70,7 +100,9 @@ public:
 
     // Makes Sorvane's link for `letter`, which a listing (letters()) found
     // missing; never replaces an entry: one of its name made meanwhile wins.
-    // Throws platform::Error when the link cannot be made.
+    // Only a link of Sorvane's own to another folder makes way. With
+    // LetterLinks::Folder, a letter whose drives folder link is not a mapping's
+    // gets nothing. Throws platform::Error when the link cannot be made.
     void link(const std::filesystem::path &drives, char letter) const;
 
     // Removes the letter's link when it is Sorvane's. The link is read and
@@ -80,12 +112,18 @@ public:
     void unlink(const std::filesystem::path &drives, char letter) const;
 
 private:
-    bool isSorvanes(const std::string &name, const std::string &target) const;
+    // The target of the entry `name` when it is a symbolic link Sorvane could
+    // have made for `letter`; nullopt otherwise.
+    std::optional<std::string> ownTarget(const std::string &name,
+                                         const std::filesystem::path &drives, char letter) const;
+    // The target Sorvane's link of `letter` has now; nullopt when it has none.
+    std::optional<std::string> wantedTarget(const std::filesystem::path &drives, char letter) const;
     std::string openFolders(); // the reason the prefix is skipped, empty when open
     void closeFolders();
     bool exists(const std::string &name) const;
 
     std::filesystem::path prefix_;
+    LetterLinks links_;
     int prefixFd_ = -1;
     int folderFd_ = -1;
 };

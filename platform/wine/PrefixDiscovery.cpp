@@ -5,6 +5,7 @@
 #include "platform/profile/StoreOptions.h"
 
 #include <algorithm>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace platform::wine {
@@ -14,7 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char *const BottlesFolder = "bottles/bottles";
-const char *const FlatpakBottlesFolder = ".var/app/com.usebottles.bottles/data/bottles/bottles";
+const char *const FlatpakAppsFolder = ".var/app";
+const char *const FlatpakBottlesFolder = "com.usebottles.bottles/data/bottles/bottles";
 
 bool holdsEntry(const fs::path &folder, const char *name)
 {
@@ -90,7 +92,7 @@ std::vector<fs::path> foundPrefixes(const PrefixSearch &search)
         for (fs::path &bottle : foldersIn(dataHome / BottlesFolder))
             addOnce(prefixes, std::move(bottle));
     if (!search.home.empty())
-        for (fs::path &bottle : foldersIn(search.home / FlatpakBottlesFolder))
+        for (fs::path &bottle : foldersIn(search.home / FlatpakAppsFolder / FlatpakBottlesFolder))
             addOnce(prefixes, std::move(bottle));
     return prefixes;
 }
@@ -103,6 +105,19 @@ std::vector<fs::path> enabledPrefixes(const WinePrefixesChoice &option, const Pr
     for (const std::string &folder : option.folders)
         addOnce(prefixes, expandedHome(folder, search.home));
     return prefixes;
+}
+
+std::string flatpakAppOf(const fs::path &prefix, const fs::path &home)
+{
+    if (home.empty() || !prefix.is_absolute())
+        return {};
+    const fs::path inside =
+        prefix.lexically_normal().lexically_relative((home / FlatpakAppsFolder).lexically_normal());
+    auto part = inside.begin();
+    if (part == inside.end() || part->empty() || *part == "." || *part == ".." ||
+        std::next(part) == inside.end() || std::next(part)->empty())
+        return {};
+    return part->string();
 }
 
 std::vector<fs::path> configuredPrefixes()

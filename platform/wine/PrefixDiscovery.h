@@ -36,6 +36,11 @@ std::vector<std::filesystem::path> foundPrefixes(const PrefixSearch &search);
 std::vector<std::filesystem::path> enabledPrefixes(const WinePrefixesChoice &option,
                                                    const PrefixSearch &search);
 
+// The id of the Flatpak whose own folder, <home>/.var/app/<id>/, holds the
+// absolute `prefix` ("com.usebottles.bottles" for a Flatpak bottle); empty when
+// it lies elsewhere or `home` is empty. Only the path is looked at. Pure.
+std::string flatpakAppOf(const std::filesystem::path &prefix, const std::filesystem::path &home);
+
 // The prefixes that the store's [Options] WinePrefixes value enables, searched
 // in this process's environment; none when the value is empty. Never throws.
 std::vector<std::filesystem::path> configuredPrefixes();

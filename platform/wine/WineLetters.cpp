@@ -2,6 +2,7 @@
 
 #include "platform/Ascii.h"
 #include "platform/Report.h"
+#include "platform/wine/PrefixDiscovery.h"
 
 #include <exception>
 
@@ -34,14 +35,22 @@ void reconcile(const DosDevices &folder, const fs::path &drives, const std::stri
     }
 }
 
+// Where Sorvane's links in `prefix` lead: a Flatpak's sandbox sees its own
+// folder, not the drives folder in the runtime folder.
+LetterLinks linksOf(const fs::path &prefix, const fs::path &home)
+{
+    return flatpakAppOf(prefix, home).empty() ? LetterLinks::DrivesFolder : LetterLinks::Folder;
+}
+
 } // namespace
 
 std::vector<PrefixLetters> readPrefixLetters(const Prefixes &prefixes, const fs::path &drives)
 {
     std::vector<PrefixLetters> read;
+    const fs::path home = environmentSearch().home;
     for (const fs::path &prefix : prefixes) {
         try {
-            read.push_back({prefix, DosDevices(prefix).letters(drives), {}});
+            read.push_back({prefix, DosDevices(prefix, linksOf(prefix, home)).letters(drives), {}});
         } catch (const PrefixSkipped &skipped) {
             read.push_back({prefix, std::nullopt, skipped.reason()});
         }
@@ -82,10 +91,11 @@ std::vector<fs::path> holdingPrefixes(const std::vector<PrefixLetter> &states)
 bool reconcileLetters(const Prefixes &prefixes, const fs::path &drives,
                       const LiveLetters &live) noexcept
 {
+    const fs::path home = environmentSearch().home;
     bool served = true;
     for (const fs::path &prefix : prefixes) {
         try {
-            const DosDevices folder(prefix);
+            const DosDevices folder(prefix, linksOf(prefix, home));
             folder.lock();
             reconcile(folder, drives, live());
         } catch (const std::exception &error) {

@@ -12,7 +12,10 @@
 
 // The mappings as drive letters in every enabled Wine prefix. A prefix that
 // cannot be served is reported (platform::report) and never stops the others or
-// fails the mapping itself.
+// fails the mapping itself. Sorvane's links lead to the drives folder's links,
+// except in a prefix inside a Flatpak's own folder (flatpakAppOf, with this
+// process's home folder), whose sandbox cannot see the drives folder: there
+// they lead to the mapped folders themselves (LetterLinks::Folder).
 namespace platform::wine {
 
 using Prefixes = std::vector<std::filesystem::path>;

@@ -6,6 +6,7 @@
 #include "tests/support/FolderEvents.h"
 #include "tests/support/PrefixFolders.h"
 #include "tests/support/RecordedStarts.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <QtTest>
@@ -112,6 +113,44 @@ private slots:
         QCOMPARE(events.opens(prefix("there") / "dosdevices"), 1);
         QCOMPARE(events.opens(prefix("held") / "dosdevices"), 1);
         QVERIFY(list()->item(5)->toolTip().contains(path(prefix("missing"))));
+    }
+
+    // A Flatpak bottle's letter leads to the folder itself; while the sandbox
+    // may not read it, the row is marked and says the command that shares it.
+    void aFlatpakBottleThatCannotReadTheFolderIsMarked()
+    {
+        const fs::path home = environment_->root() / "home";
+        const fs::path bottle = home / ".var/app/com.usebottles.bottles/data/bottles/bottles/b";
+        const fs::path flatpak = environment_->root() / "flatpak";
+        const testing_support::ScopedVariable homeVariable("HOME", home.string());
+        const testing_support::ScopedVariable system("FLATPAK_SYSTEM_DIR",
+                                                     (flatpak / "system").string());
+        const testing_support::ScopedVariable user("FLATPAK_USER_DIR", (flatpak / "user").string());
+        const std::string data = folder().string();
+        testing_support::makePrefix(bottle, with({{"y:", data + "/."}}));
+        environment_->writeStore("[Options]\nWinePrefixes=" + bottle.string() +
+                                 "\n[Drive]\n3=Y\n[Folder]\n3=" + data + "\n");
+        showForm();
+        const QString unshared =
+            QStringLiteral("接続済み\nY: は「%1」を指しています\n"
+                           "Wine「%2」: Y: あり\n"
+                           "Flatpak「com.usebottles.bottles」はフォルダ「%1」を読めないので、"
+                           "その中の Windows プログラムには届きません。共有するには: flatpak "
+                           "override --user --filesystem=%1 com.usebottles.bottles")
+                .arg(QString::fromStdString(data), path(bottle));
+        QTRY_COMPARE(list()->item(3)->toolTip(), unshared);
+        QCOMPARE(pictureOf(list()->item(3)->icon()),
+                 pictureOf(SlotStateIcon(platform::SlotState::Live, SlotReach::NotEverywhere)));
+
+        fs::create_directories(flatpak / "system/overrides");
+        testing_support::writeFile(flatpak / "system/overrides/com.usebottles.bottles",
+                                   "[Context]\nfilesystems=" + data + "\n");
+        form_->ListRenewal();
+        QTRY_COMPARE(list()->item(3)->toolTip(),
+                     QStringLiteral("接続済み\nY: は「%1」を指しています\nWine「%2」: Y: あり")
+                         .arg(QString::fromStdString(data), path(bottle)));
+        QCOMPARE(pictureOf(list()->item(3)->icon()),
+                 pictureOf(SlotStateIcon(platform::SlotState::Live)));
     }
 
     void noLinesWithoutTheOption()

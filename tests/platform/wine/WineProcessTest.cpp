@@ -33,8 +33,11 @@ protected:
 
     void writeStore(const std::string &slots) const
     {
-        environment_.writeStore("[Options]\nPlaces=0\nWinePrefixes=" + prefix().string() + ";" +
-                                missing().string() + "\n" + slots);
+        writeStoreFor(prefix().string() + ";" + missing().string(), slots);
+    }
+    void writeStoreFor(const std::string &prefixes, const std::string &slots) const
+    {
+        environment_.writeStore("[Options]\nPlaces=0\nWinePrefixes=" + prefixes + "\n" + slots);
     }
 
     Finished subst(const std::vector<std::string> &arguments) const
@@ -59,10 +62,11 @@ protected:
     fs::path data() const { return environment_.root() / "data"; }
     fs::path prefix() const { return environment_.root() / "prefix"; }
     fs::path missing() const { return environment_.root() / "gone"; }
+    fs::path home() const { return environment_.root() / "home"; }
 
 private:
     testing_support::TempEnvironment environment_;
-    testing_support::ScopedVariable home_{"HOME", (environment_.root() / "home").string()};
+    testing_support::ScopedVariable home_{"HOME", home().string()};
 };
 
 } // namespace
@@ -144,4 +148,45 @@ TEST_F(WineProcess, StatusFailsForALiveLetterHeldByAPrefix)
             << line;
         ASSERT_EQ(subst({row.letter + ":", "/D"}).status, 0) << row.letter;
     }
+}
+
+// A Flatpak bottle gets the folder itself, which its sandbox can see only once
+// it is shared: until then the status says so, with the command that shares it.
+TEST_F(WineProcess, AFlatpakBottleGetsTheFolderAndTheStatusTellsHowToShareIt)
+{
+    const char *const app = "com.usebottles.bottles";
+    const fs::path bottle = home() / ".var/app" / app / "data/bottles/bottles/Games";
+    const fs::path flatpak = home() / "flatpak";
+    const testing_support::ScopedVariable system("FLATPAK_SYSTEM_DIR",
+                                                 (flatpak / "system").string());
+    const testing_support::ScopedVariable user("FLATPAK_USER_DIR", (flatpak / "user").string());
+    testing_support::makePrefix(bottle, testing_support::freshEntries());
+    writeStoreFor(bottle.string(), "[Drive]\n0=Y\n[Folder]\n0=" + data().string() + "\n");
+
+    ASSERT_EQ(subst({"Y:", data().string()}).status, 0);
+    EXPECT_EQ(testing_support::listing(bottle / "dosdevices"),
+              freshWith({{"y:", data().string() + "/."}}));
+
+    const std::string line =
+        "0\tlive\tY\t" + data().string() + "\tY: は「" + data().string() + "」を指しています";
+    const std::string there = "\tthere:" + bottle.string() + "\n";
+    const Finished unshared = runProgram(SORVBOOT, {"--status"}, scratch());
+    EXPECT_EQ(unshared.status, 1);
+    EXPECT_EQ(unshared.output.substr(0, unshared.output.find('\n') + 1),
+              line + "。Flatpak「" + app + "」はフォルダ「" + data().string() +
+                  "」を読めないので、その中の Windows プログラムには届きません。共有するには: "
+                  "flatpak override --user --filesystem=" +
+                  data().string() + " " + app + there);
+
+    fs::create_directories(flatpak / "user/overrides");
+    testing_support::writeFile(flatpak / "user/overrides" / app,
+                               "[Context]\nfilesystems=" + data().string() + ";\n");
+    const Finished shared = runProgram(SORVBOOT, {"--status"}, scratch());
+    EXPECT_EQ(shared.status, 0) << shared.output;
+    EXPECT_EQ(shared.output.substr(0, shared.output.find('\n') + 1), line + there);
+
+    const Finished unpublished = runProgram(SORVBOOT, {"--unpublish"}, scratch());
+    EXPECT_EQ(unpublished.status, 0) << unpublished.errors;
+    EXPECT_EQ(testing_support::listing(bottle / "dosdevices"), testing_support::freshEntries());
+    EXPECT_TRUE(fs::is_symlink(drives() / "Y:")) << "the mapping itself stays";
 }
