@@ -10,6 +10,7 @@
 #include "restorer/Form1.h"
 #include "store/Module1.h"
 #include "store/SlotStateText.h"
+#include "store/SlotVolumes.h"
 
 #include <sys/stat.h>
 
@@ -34,11 +35,11 @@ bool letterHeld(char letter)
            0;
 }
 
-// What became of a slot whose folder appeared.
-LoginSlot settle(const WaitingSlot &slot)
+// What became of a slot whose folder appeared as `found`.
+LoginSlot settle(const WaitingSlot &slot, const platform::SlotFolder &found)
 {
     const auto statusNow = [&] {
-        return platform::slotStatus(slot.letter, slot.folder, platform::checkedDrivesFolder());
+        return platform::slotStatus(slot.letter, found.folder, platform::checkedDrivesFolder());
     };
     LoginSlot result{LoginResult::Refused, slot.letter, slot.folder, {}, {}};
     // A link there now may be the user's own mapping made by hand meanwhile, or
@@ -55,8 +56,10 @@ LoginSlot settle(const WaitingSlot &slot)
     switch (outcome.kind) {
     case Form1::SlotOutcome::Kind::Mapped:
         result.result = LoginResult::Mapped;
-        result.reason = Module1::FollowMappedReason(platform::loginReportTime(), after, slot.letter,
-                                                    slot.folder);
+        result.reason = Module1::FollowMappedReason(
+            platform::loginReportTime(),
+            found.foundOnVolume() ? Module1::FoundOnVolumeReason(slot.folder, found)
+                                  : Module1::SlotStateReason(after, slot.letter, slot.folder));
         break;
     case Form1::SlotOutcome::Kind::Refused:
         result.reason = outcome.reason;
@@ -118,11 +121,15 @@ bool look(std::vector<WaitingSlot> &waiting, const platform::LoginReport &restor
             changed = true;
             continue;
         }
-        if (!isFolder(slot->awaited)) {
+        // The stored folder, or the same folder on its volume mounted elsewhere,
+        // as the restore finds it.
+        const platform::SlotFolder found =
+            ResolveSlotFolder(std::int16_t(slot->slot), slot->folder);
+        if (!isFolder(found.folder)) {
             ++slot;
             continue;
         }
-        const LoginSlot line = settle(*slot);
+        const LoginSlot line = settle(*slot, found);
         mapped = mapped || line.result == LoginResult::Mapped;
         settled.emplace_back(slot->slot, line);
         slot = waiting.erase(slot);
@@ -153,8 +160,9 @@ std::vector<WaitingSlot> SkippedForMissingFolders(const platform::LoginReport &r
         if (line.result != LoginResult::Skipped || line.after != platform::SlotState::Missing ||
             line.folder.empty())
             continue;
-        waiting.push_back(
-            {int(slot), line.letter, line.folder, platform::absolutePathForm(line.folder)});
+        waiting.push_back({int(slot), line.letter, line.folder,
+                           platform::absolutePathForm(line.folder),
+                           Module1::GetSlotVolume(std::int16_t(slot)).volume});
     }
     return waiting;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/profile/ProfileSnapshot.h"
 #include "platform/profile/StoreOptions.h"
+#include "store/SlotVolumes.h"
 
 #include <cstdint>
 #include <string>
@@ -25,8 +26,8 @@ std::string SlotKey(std::int16_t slot);
 std::string GetIniValue(const std::string &section, const std::string &key);
 
 // One reading of the slot store for one pass (a restore, a rebuild of the slot
-// list): while it lives, every GetIniValue of this thread of [Drive] and
-// [Folder], and every read of the store's [Options], is answered from it,
+// list): while it lives, every GetIniValue of this thread of [Drive], [Folder]
+// and [Volumes], and every read of the store's [Options], is answered from it,
 // exactly as reading the store each time would answer while it does not change;
 // the store is read only as far as those reads need. A writer renaming a new
 // store over it meanwhile is seen by the next pass, never halfway through this
@@ -37,7 +38,8 @@ public:
     // The store's sections that a pass reads: a read of another section, which
     // no pass makes, reads the file.
     StoreSnapshot()
-        : ProfileSnapshot(StoreFileName, {DriveSection, FolderSection, platform::OptionsSection})
+        : ProfileSnapshot(StoreFileName,
+                          {DriveSection, FolderSection, VolumesSection, platform::OptionsSection})
     {}
 };
 

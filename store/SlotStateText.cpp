@@ -125,8 +125,10 @@ std::string SlotStateReason(const platform::SlotStatus &status, std::string_view
     case SlotState::BadLetter:
         return "ドライブ名「" + std::string(letter) + "」は英字1文字ではありません";
     case SlotState::Waiting:
-        return "フォルダ「" + status.awaited +
-               "」が現れるのを待っています。現れたらすぐにドライブを作成します（sorvboot "
+        return "フォルダ「" + status.awaited + "」" +
+               (status.awaitedVolume.empty() ? std::string()
+                                             : "（ボリューム " + status.awaitedVolume + "）") +
+               "が現れるのを待っています。現れたらすぐにドライブを作成します（sorvboot "
                "--follow）";
     case SlotState::Missing:
         if (folder.empty())
@@ -172,11 +174,10 @@ std::string FoundOnVolumeReason(std::string_view storedFolder, const platform::S
     return foundOnVolume(storedFolder, found, "に作成しました");
 }
 
-std::string FollowMappedReason(std::string_view time, const platform::SlotStatus &after,
-                               std::string_view letter, std::string_view folder)
+std::string FollowMappedReason(std::string_view time, std::string_view mapped)
 {
     return "フォルダが現れたので、ログインの後で作成しました（" + std::string(time) + "）。" +
-           SlotStateReason(after, letter, folder);
+           std::string(mapped);
 }
 
 std::string FollowTakenReason(const platform::SlotStatus &now, std::string_view letter,

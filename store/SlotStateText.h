@@ -50,9 +50,9 @@ inline constexpr std::string_view LoginNotRunReason =
     "前のスロットのコマンドを起動できなかったため、復元されませんでした";
 
 // The login report's reason for a slot that `sorvboot --follow` mapped at `time`
-// (as loginReportTime gives it) when its folder appeared, left in `after`.
-std::string FollowMappedReason(std::string_view time, const platform::SlotStatus &after,
-                               std::string_view letter, std::string_view folder);
+// (as loginReportTime gives it) when its folder appeared: `mapped` is what the
+// restore would have said of the drive it made.
+std::string FollowMappedReason(std::string_view time, std::string_view mapped);
 
 // The login report's reason for a slot whose folder appeared while something
 // else held its letter (`now`), which `sorvboot --follow` therefore left alone.

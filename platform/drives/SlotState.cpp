@@ -34,7 +34,7 @@ std::string readLink(const std::filesystem::path &link)
 
 SlotStatus only(SlotState state, EntryKind holder = EntryKind::None)
 {
-    return {state, holder, {}, {}, {}, {}};
+    return {state, holder, {}, {}, {}, {}, {}};
 }
 
 } // namespace
@@ -81,7 +81,7 @@ SlotStatus slotStatus(std::string_view letter, std::string_view folder, const Ch
     if (!isFolder(std::string(folder), folderStatus))
         return only(SlotState::Missing);
     if (drives.fault && drives.fault.kind != FolderFault::Kind::Missing)
-        return {SlotState::Unsafe, EntryKind::None, {}, drives.fault, {}, {}};
+        return {SlotState::Unsafe, EntryKind::None, {}, drives.fault, {}, {}, {}};
     const std::filesystem::path link = drives.path / driveLinkName(letter[0]);
     struct stat entry;
     if (::lstat(link.c_str(), &entry) != 0)
@@ -95,10 +95,10 @@ SlotStatus slotStatus(std::string_view letter, std::string_view folder, const Ch
         const std::filesystem::path emptied =
             transientFolderOf(target, drives.path, transientFolders());
         if (!emptied.empty())
-            return {SlotState::Transient, EntryKind::None, target, {}, emptied.string(), {}};
-        return {SlotState::Live, EntryKind::None, target, {}, {}, {}};
+            return {SlotState::Transient, EntryKind::None, target, {}, emptied.string(), {}, {}};
+        return {SlotState::Live, EntryKind::None, target, {}, {}, {}, {}};
     }
-    return {SlotState::Elsewhere, EntryKind::None, target, {}, {}, {}};
+    return {SlotState::Elsewhere, EntryKind::None, target, {}, {}, {}, {}};
 }
 
 } // namespace platform

@@ -39,6 +39,7 @@ struct SlotStatus
     FolderFault drivesFault;            // Unsafe: what is wrong with the drives folder
     std::string emptiedFolder;          // Transient: the folder emptied at logout or boot
     std::string awaited;                // Waiting: the folder whose appearance is awaited
+    std::string awaitedVolume;          // Waiting: the volume kept for it, if any
     bool operator==(const SlotStatus &) const = default;
 };
 

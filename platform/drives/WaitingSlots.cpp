@@ -6,7 +6,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view VersionLine = "sorvane-waiting 1";
+constexpr std::string_view VersionLine = "sorvane-waiting 2";
 
 bool fitsOneField(std::string_view text)
 {
@@ -36,6 +36,7 @@ SlotStatus withWaiting(SlotStatus status, int slot, std::string_view letter,
         if (entry.slot == slot && entry.letter == letter && entry.folder == folder) {
             status.state = SlotState::Waiting;
             status.awaited = entry.awaited;
+            status.awaitedVolume = entry.volume;
         }
     }
     return status;
@@ -45,10 +46,11 @@ std::string formatWaitingSlots(const std::vector<WaitingSlot> &slots)
 {
     std::string text = std::string(VersionLine) + '\n';
     for (const WaitingSlot &slot : slots) {
-        if (!fitsOneField(slot.letter) || !fitsOneField(slot.folder) || !fitsOneField(slot.awaited))
+        if (!fitsOneField(slot.letter) || !fitsOneField(slot.folder) ||
+            !fitsOneField(slot.awaited) || !fitsOneField(slot.volume))
             continue;
         text += std::to_string(slot.slot) + '\t' + slot.letter + '\t' + slot.folder + '\t' +
-                slot.awaited + '\n';
+                slot.awaited + '\t' + slot.volume + '\n';
     }
     return text;
 }
@@ -66,13 +68,13 @@ std::optional<std::vector<WaitingSlot>> parseWaitingSlots(std::string_view text)
         const std::vector<std::string_view> parts = fields(text.substr(0, end));
         text.remove_prefix(end + 1);
         int slot = -1;
-        if (parts.size() != 4 || parts[0].size() != 1)
+        if (parts.size() != 5 || parts[0].size() != 1)
             return std::nullopt;
         std::from_chars(parts[0].data(), parts[0].data() + 1, slot);
         if (slot < 0 || slot > 9 || (!slots.empty() && slot <= slots.back().slot))
             return std::nullopt;
-        slots.push_back(
-            {slot, std::string(parts[1]), std::string(parts[2]), std::string(parts[3])});
+        slots.push_back({slot, std::string(parts[1]), std::string(parts[2]), std::string(parts[3]),
+                         std::string(parts[4])});
     }
     return slots;
 }

@@ -23,11 +23,13 @@ struct WaitingSlot
     std::string letter;  // as stored
     std::string folder;  // as stored
     std::string awaited; // the folder whose appearance is awaited
+    std::string volume;  // the volume kept for the slot ("UUID=..."), whose
+                         // mount elsewhere also brings the folder; may be empty
     bool operator==(const WaitingSlot &) const = default;
 };
 
 // The file's text: a version line, then one line per slot,
-// "slot<TAB>letter<TAB>folder<TAB>awaited". A slot whose values hold a tab or a
+// "slot<TAB>letter<TAB>folder<TAB>awaited<TAB>volume". A slot whose values hold a tab or a
 // line end is not written: it could not be read back as itself, so it is not
 // shown as waiting.
 std::string formatWaitingSlots(const std::vector<WaitingSlot> &slots);

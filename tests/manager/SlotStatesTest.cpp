@@ -360,7 +360,7 @@ private slots:
         auto lock =
             std::make_unique<std::optional<platform::FollowerLock>>(platform::takeFollowerLock());
         QVERIFY(*lock);
-        platform::writeWaitingSlots({{3, "Z", gone, gone}});
+        platform::writeWaitingSlots({{3, "Z", gone, gone, ""}});
         showForm();
         QCOMPARE(state(3), QStringLiteral("waiting"));
         QVERIFY(list()->item(3)->toolTip().startsWith(

@@ -5,6 +5,7 @@
 #include "tests/support/LoopVolume.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempEnvironment.h"
+#include "tests/support/WaitFor.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -242,4 +243,45 @@ TEST_F(MovedVolume, TheFolderIsFoundOnlyWhereAMountOfTheVolumeShowsIt)
     fs::create_directories(stored);
     EXPECT_EQ(platform::resolveSlotFolder(stored.string(), place),
               (platform::SlotFolder{stored.string(), ""}));
+}
+
+// A follower waiting for a folder whose volume is not there names the volume,
+// and maps the folder where the volume comes back, under another mount point.
+TEST_F(MovedVolume, TheFollowerMapsTheFolderWhereTheVolumeComesBack)
+{
+    TempEnvironment environment;
+    const fs::path media = environment.root() / "media";
+    const fs::path photos = mountVolume(media / "DISK") / "photos";
+    fs::create_directories(photos);
+    environment.writeStore("[Drive]\n0=Z\n[Folder]\n0=" + photos.string() + "\n");
+    Module1::SetSlotVolume(0, photos.string());
+    LoopVolume::unmount(media / "DISK");
+    const fs::path scratch = environment.root() / "follower";
+    fs::create_directories(scratch);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    testing_support::RunningProgram follower(SORVBOOT, {"--follow"}, scratch);
+    const auto waiting = [&] {
+        return lineOf(runRestorer({"--status"}, environment.root()).output, 0);
+    };
+    ASSERT_TRUE(testing_support::waitFor([&] { return waiting().starts_with("0\twaiting\t"); },
+                                         std::chrono::seconds(30)));
+    EXPECT_EQ(waiting(), "0\twaiting\tZ\t" + photos.string() + "\tフォルダ「" + photos.string() +
+                             "」（ボリューム " + uuidVolume() +
+                             "）が現れるのを待っています。現れたらすぐにドライブを作成します"
+                             "（sorvboot --follow）");
+
+    mountVolume(media / "DISK1");
+    const fs::path found = media / "DISK1" / "photos";
+    const std::optional<Finished> ended = follower.finish(std::chrono::seconds(30));
+    ASSERT_TRUE(ended) << "the follower still waits";
+    EXPECT_EQ(ended->status, 0) << ended->errors;
+    EXPECT_EQ(fs::read_symlink(environment.drivesFolder() / "Z:"), found);
+    const std::string last = lineOf(runRestorer({"--last"}, environment.root()).output, 0);
+    EXPECT_TRUE(last.starts_with("0\tmapped\tZ\t" + photos.string() +
+                                 "\tフォルダが現れたので、ログインの後で作成しました（"))
+        << last;
+    EXPECT_TRUE(last.ends_with(
+        Module1::FoundOnVolumeReason(photos.string(), {found.string(), uuidVolume()})))
+        << last;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace Module1;
 using testing_support::TempEnvironment;
 
@@ -60,4 +62,18 @@ TEST(SlotVolumes, AFolderOnAVolumeThatStaysKeepsNothingAndDropsWhatWasKept)
                            "\n[Volumes]\nVolume0=UUID=old\nInside0=/old\n");
     SetSlotVolume(0, folder);
     EXPECT_EQ(GetSlotVolume(0), platform::VolumePlace());
+}
+
+TEST(SlotVolumes, APassReadsWhatTheStoreKeptWhenItBegan)
+{
+    // A pass's snapshot answers [Volumes] too: a store renamed over it halfway
+    // never gives one slot the volume of another version.
+    TempEnvironment environment;
+    environment.writeStore("[Volumes]\nVolume3=UUID=old\nInside3=/a\n");
+    const StoreSnapshot store;
+    EXPECT_EQ(GetIniValue(VolumesSection, VolumeKey(3)), "UUID=old");
+    const std::filesystem::path next = environment.windowsDirectory() / "next";
+    testing_support::writeFile(next, "[Volumes]\nVolume3=UUID=new\nInside3=/b\n");
+    std::filesystem::rename(next, environment.storePath());
+    EXPECT_EQ(GetSlotVolume(3), (platform::VolumePlace{"UUID=old", "/a"}));
 }
