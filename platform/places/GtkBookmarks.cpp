@@ -143,15 +143,18 @@ std::string gtkBookmarksWith(std::string_view text, const std::vector<Place> &pl
     std::string result;
     result.reserve(text.size() + places.size() * 128);
     // Each line's end is written when the next line comes: the last one gets
-    // its end only when the file's last line had one.
+    // its end only when the file's last line had one, or when it is empty,
+    // since an empty line is nothing but its end.
     std::string_view pending;
     bool any = false;
+    bool lastEmpty = false;
     const auto add = [&](std::string_view line, std::string_view end) {
         if (any)
             result += pending;
         result += line;
         pending = end.empty() ? style : end;
         any = true;
+        lastEmpty = line.empty();
     };
     std::vector<char> kept;
     const auto place = [&](const Place &placed, std::string_view end) {
@@ -176,7 +179,7 @@ std::string gtkBookmarksWith(std::string_view text, const std::vector<Place> &pl
         if (std::find(kept.begin(), kept.end(), placed.letter) == kept.end())
             place(placed, style);
     }
-    if (any && finalEnd)
+    if (any && (finalEnd || lastEmpty))
         result += pending;
     return result;
 }
