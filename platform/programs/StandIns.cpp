@@ -23,9 +23,9 @@ bool isStandInFolder(const std::filesystem::path &folder)
     return true;
 }
 
-// The folder of the running program, which stays where it is while it runs:
-// read once per process. A failed read is not kept.
-const std::filesystem::path &programFolder()
+// The folder of the stand-ins, beside the running program, which stays where it
+// is while it runs: found once per process. A failed look-up is not kept.
+const std::filesystem::path &standInFolder()
 {
     static const std::filesystem::path folder = [] {
         std::error_code error;
@@ -33,7 +33,11 @@ const std::filesystem::path &programFolder()
         if (error)
             throw Error("cannot find the running program: " + error.message(),
                         Error::Kind::ProgramNotFound);
-        return self.parent_path();
+        const std::filesystem::path own = self.parent_path();
+        // The command interpreter stand-in starts SUBST from libexec itself.
+        if (isStandInFolder(own))
+            return own;
+        return (own / SORVANE_BIN_TO_LIBEXEC).lexically_normal();
     }();
     return folder;
 }
@@ -42,11 +46,7 @@ const std::filesystem::path &programFolder()
 
 std::filesystem::path standInPath(std::string_view name)
 {
-    const std::filesystem::path &folder = programFolder();
-    // The command interpreter stand-in starts SUBST from libexec itself.
-    if (isStandInFolder(folder))
-        return folder / name;
-    return (folder / SORVANE_BIN_TO_LIBEXEC / name).lexically_normal();
+    return standInFolder() / name;
 }
 
 } // namespace platform
