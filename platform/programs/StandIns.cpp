@@ -2,6 +2,11 @@
 
 #include "platform/PlatformError.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -28,12 +33,16 @@ bool isStandInFolder(const std::filesystem::path &folder)
 const std::filesystem::path &standInFolder()
 {
     static const std::filesystem::path folder = [] {
-        std::error_code error;
-        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (error)
-            throw Error("cannot find the running program: " + error.message(),
+        // One readlink: a look at the link first, as std::filesystem takes, costs
+        // as much again in /proc.
+        char self[PATH_MAX];
+        const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self);
+        if (length <= 0 || std::size_t(length) == sizeof self)
+            throw Error(std::string("cannot find the running program: ") +
+                            (length < 0 ? std::strerror(errno) : "its path is too long"),
                         Error::Kind::ProgramNotFound);
-        const std::filesystem::path own = self.parent_path();
+        const std::filesystem::path own =
+            std::filesystem::path(std::string(self, std::size_t(length))).parent_path();
         // The command interpreter stand-in starts SUBST from libexec itself.
         if (isStandInFolder(own))
             return own;
