@@ -23,16 +23,26 @@ bool isStandInFolder(const std::filesystem::path &folder)
     return true;
 }
 
+// The folder of the running program, which stays where it is while it runs:
+// read once per process. A failed read is not kept.
+const std::filesystem::path &programFolder()
+{
+    static const std::filesystem::path folder = [] {
+        std::error_code error;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (error)
+            throw Error("cannot find the running program: " + error.message(),
+                        Error::Kind::ProgramNotFound);
+        return self.parent_path();
+    }();
+    return folder;
+}
+
 } // namespace
 
 std::filesystem::path standInPath(std::string_view name)
 {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        throw Error("cannot find the running program: " + error.message(),
-                    Error::Kind::ProgramNotFound);
-    const std::filesystem::path folder = self.parent_path();
+    const std::filesystem::path &folder = programFolder();
     // The command interpreter stand-in starts SUBST from libexec itself.
     if (isStandInFolder(folder))
         return folder / name;
