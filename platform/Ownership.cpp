@@ -1,5 +1,6 @@
 #include "platform/Ownership.h"
 
+#include "platform/AbsolutePath.h"
 #include "platform/Failure.h"
 #include "platform/PasswordFile.h"
 
@@ -54,10 +55,7 @@ fs::path existingAncestor(const fs::path &folder, struct stat &status)
 // `folder` absolute and lexically normal, without a trailing separator.
 fs::path normalFolder(const fs::path &folder)
 {
-    fs::path normal = (folder.is_absolute() ? folder : fs::absolute(folder)).lexically_normal();
-    if (!normal.has_filename() && normal.has_relative_path())
-        normal = normal.parent_path();
-    return normal;
+    return absolutePathForm(folder.string());
 }
 
 } // namespace

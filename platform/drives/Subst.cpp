@@ -94,12 +94,15 @@ std::vector<std::string> listMappings(const std::filesystem::path &drives)
 void mapDrive(const OpenDrivesFolder &drives, char letter, const std::string &folder)
 {
     const std::string name = driveLinkName(letter);
-    struct stat status;
-    if (fstatat(drives.folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
-        throw Error("Drive already SUBSTed");
-    if (!isFolder(folder))
+    // A drive that is there is said first, whether its folder is or not.
+    if (!isFolder(folder)) {
+        struct stat status;
+        if (fstatat(drives.folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+            throw Error("Drive already SUBSTed");
         throw Error("Path not found - " + folder);
-    // symlink() never replaces: a link made meanwhile by someone else wins.
+    }
+    // symlink() never replaces: a drive that is there, or a link made meanwhile
+    // by someone else, wins.
     if (symlinkat(absolutePathForm(folder).c_str(), drives.folder.get(), name.c_str()) != 0) {
         if (errno == EEXIST)
             throw Error("Drive already SUBSTed");
