@@ -251,9 +251,10 @@ private:
 class Replace
 {
 public:
-    Replace(const std::filesystem::path &target, const ReplaceRules &rules,
+    // `heldFolder` is the folder of `target` when the lock holds it open, else -1.
+    Replace(const std::filesystem::path &target, int heldFolder, const ReplaceRules &rules,
             const FileChange &change)
-        : target_(target), rules_(rules), change_(change)
+        : target_(target), heldFolder_(heldFolder), rules_(rules), change_(change)
     {}
 
     Outcome run()
@@ -271,13 +272,13 @@ public:
             temporary.write(*next, base.mode, rules_.durability);
             const Swap swap = base.mode ? temporary.exchange() : temporary.createFile();
             if (swap == Swap::Done && (!base.mode || displacedOnly(temporary, base)))
-                return Outcome::Written;
+                return settled();
             if (swap == Swap::Unsupported) {
                 // Today's way: the narrowest window a plain rename leaves.
                 FileContent now = read(target_);
                 if (now.mode.has_value() == base.mode.has_value() && now.text == base.text) {
                     temporary.renameOver();
-                    return Outcome::Written;
+                    return settled();
                 }
                 base = std::move(now);
                 continue;
@@ -291,6 +292,22 @@ private:
     FileContent read(const std::filesystem::path &path) const
     {
         return readContent(path, rules_.largest);
+    }
+
+    // Flushes the folder as the rules ask, once the new file is in place and while
+    // the displaced one is still there: its removal need not last, for one that a
+    // crash leaves is a leftover that the next writer removes under the lock, and
+    // a flush after it would carry the freeing of its blocks too.
+    Outcome settled() const
+    {
+        if (rules_.durability == Durability::WholeOnly)
+            return Outcome::Written;
+        try {
+            flushFolder(folderOf(target_), heldFolder_);
+        } catch (const Error &flush) {
+            report(flush.what());
+        }
+        return Outcome::Written;
     }
 
     // Whether the exchange displaced exactly the file that `base` was read from.
@@ -338,6 +355,7 @@ private:
     }
 
     const std::filesystem::path &target_;
+    int heldFolder_;
     const ReplaceRules &rules_;
     const FileChange &change_;
 };
@@ -373,17 +391,7 @@ bool replaceFile(const std::filesystem::path &path, const ReplaceRules &rules,
 
     const Lock lock(rules.lock, target, folder);
     removeLeftovers(folder, target);
-    const Outcome outcome = Replace(target, rules, change).run();
-    if (outcome != Outcome::Written)
-        return outcome == Outcome::Unchanged;
-    if (rules.durability == Durability::WholeOnly)
-        return true;
-    try {
-        flushFolder(folder, lock.folder());
-    } catch (const Error &flush) {
-        report(flush.what());
-    }
-    return true;
+    return Replace(target, lock.folder(), rules, change).run() != Outcome::Refused;
 }
 
 } // namespace platform::detail
