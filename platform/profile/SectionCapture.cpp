@@ -48,10 +48,38 @@ std::optional<std::string_view> SectionCapture::find(std::size_t index, std::str
     return std::nullopt;
 }
 
-void SectionCapture::keep(std::string_view bytes)
+bool SectionCapture::feed(std::string_view text, bool complete)
+{
+    if (!open_ && unseen_.empty())
+        return end();
+    return lines_.feed(text, complete, *this);
+}
+
+std::size_t SectionCapture::next(std::string_view text, std::size_t position,
+                                 std::size_t &tail) const
+{
+    return open_ ? nextHeaderLine(text, position, tail)
+                 : nextSectionLine(text, position, unseen_, tail);
+}
+
+void SectionCapture::pass(std::string_view bytes)
 {
     if (open_)
         open_->text.append(bytes);
+}
+
+bool SectionCapture::take(std::string_view text, const Line &line)
+{
+    close();
+    const auto unseen = std::find_if(unseen_.begin(), unseen_.end(), [&](std::string_view name) {
+        return equalsIgnoringAsciiCase(name, line.name);
+    });
+    if (unseen != unseen_.end()) {
+        open_ = &sections_[indexOf(*unseen)];
+        unseen_.erase(unseen);
+    }
+    pass(text.substr(line.begin, line.end - line.begin));
+    return !open_ && unseen_.empty() && end();
 }
 
 void SectionCapture::close()
@@ -75,72 +103,13 @@ void SectionCapture::close()
     open_ = nullptr;
 }
 
-bool SectionCapture::finish()
+bool SectionCapture::end()
 {
     close();
     for (Section &section : sections_)
         section.known = true;
     unseen_.clear();
     return true;
-}
-
-bool SectionCapture::feed(std::string_view text, bool complete)
-{
-    consumed_ = 0;
-    std::size_t position = 0;
-    if (!started_) {
-        if (!complete && text.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(text))
-            return false;
-        started_ = true;
-        position = textStart(text);
-    }
-    if (inLine_) {
-        const std::size_t next = nextLineStart(text, 0);
-        if (next == std::string_view::npos) {
-            keep(text);
-            consumed_ = text.size();
-            return complete && finish();
-        }
-        keep(text.substr(0, next));
-        position = next;
-        inLine_ = false;
-    }
-    for (;;) {
-        if (!open_ && unseen_.empty())
-            return finish();
-        // A section being kept ends at any header; outside one, only a header
-        // that may start a section yet to be kept matters.
-        std::size_t tail = 0;
-        const std::size_t header = open_ ? nextHeaderLine(text, position, tail)
-                                         : nextSectionLine(text, position, unseen_, tail);
-        if (header == std::string_view::npos) {
-            if (complete) {
-                keep(text.substr(position));
-                return finish();
-            }
-            inLine_ = tail == std::string_view::npos;
-            consumed_ = inLine_ ? text.size() : tail;
-            keep(text.substr(position, consumed_ - position));
-            return false;
-        }
-        keep(text.substr(position, header - position));
-        const Line line = lineAt(text, header);
-        if (!complete && !line.ended) {
-            consumed_ = header;
-            return false;
-        }
-        close();
-        const auto unseen =
-            std::find_if(unseen_.begin(), unseen_.end(), [&](std::string_view name) {
-                return equalsIgnoringAsciiCase(name, line.name);
-            });
-        if (unseen != unseen_.end()) {
-            open_ = &sections_[indexOf(*unseen)];
-            unseen_.erase(unseen);
-        }
-        keep(text.substr(header, line.end - header));
-        position = line.end;
-    }
 }
 
 } // namespace platform
