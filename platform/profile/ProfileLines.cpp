@@ -3,6 +3,7 @@
 #include "platform/Ascii.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace platform::profile_text {
@@ -70,10 +71,14 @@ std::size_t pastBlanks(std::string_view text, std::size_t i)
 template <typename Ends>
 bool mayBeNamed(std::string_view text, std::size_t i, std::string_view name, Ends ends)
 {
-    if (text.size() - i < name.size())
+    // Compared as far as the text goes: a difference there is certain, also in
+    // a piece of the text that ends inside the name.
+    const std::size_t compared = std::min(text.size() - i, name.size());
+    for (std::size_t k = 0; k < compared; ++k)
+        if (lowerAscii(text[i + k]) != lowerAscii(name[k]))
+            return false;
+    if (compared < name.size())
         return true;
-    if (!equalsIgnoringAsciiCase(text.substr(i, name.size()), name))
-        return false;
     i = pastBlanks(text, i + name.size());
     return i >= text.size() || ends(text[i]);
 }
@@ -90,14 +95,27 @@ bool endsSectionName(char c)
     return c == ']' || isLineEnd(c);
 }
 
-// False when the line starting at `lineStart`, whose first non-blank character
-// is '[', certainly names another section than `section`; true when it may name
-// it, also when `text` ends before that can be told. Lets the search pass over
-// other headers without splitting their lines.
-bool mayNameSection(std::string_view text, std::size_t lineStart, std::string_view section)
+// The bytes that may start one of `names`, in either letter case; every byte
+// when one of them is empty (it may be followed by anything).
+class NameStarts
 {
-    return mayBeNamed(text, headerNameStart(text, lineStart), section, endsSectionName);
-}
+public:
+    explicit NameStarts(std::span<const std::string_view> names)
+    {
+        for (const std::string_view name : names) {
+            if (name.empty()) {
+                starts_.fill(true);
+                return;
+            }
+            starts_[static_cast<unsigned char>(lowerAscii(name.front()))] = true;
+            starts_[static_cast<unsigned char>(upperAscii(name.front()))] = true;
+        }
+    }
+    bool mayStart(char c) const { return starts_[static_cast<unsigned char>(c)]; }
+
+private:
+    std::array<bool, 256> starts_{};
+};
 
 // False when the line starting at `lineStart` is certainly neither a section
 // header nor a line of `key`; true when it may be either, also when `text` ends
@@ -190,18 +208,21 @@ std::size_t textStart(std::string_view text)
 std::size_t nextSectionLine(std::string_view text, std::size_t position, std::string_view section,
                             std::size_t &tail)
 {
-    return nextBracketLine(
-        text, position,
-        [&](std::size_t lineStart) { return mayNameSection(text, lineStart, section); }, tail);
+    return nextSectionLine(text, position, std::span(&section, 1), tail);
 }
 
 std::size_t nextSectionLine(std::string_view text, std::size_t position,
                             std::span<const std::string_view> sections, std::size_t &tail)
 {
+    // Other sections' headers are passed over by a name's first byte alone
+    // where they can: a search through a large file meets every one of them.
+    const NameStarts starts(sections);
     return nextBracketLine(
         text, position,
         [&](std::size_t lineStart) {
             const std::size_t name = headerNameStart(text, lineStart);
+            if (name < text.size() && !starts.mayStart(text[name]))
+                return false;
             return std::any_of(sections.begin(), sections.end(), [&](std::string_view section) {
                 return mayBeNamed(text, name, section, endsSectionName);
             });
