@@ -200,6 +200,56 @@ std::size_t nextLineStart(std::string_view text, std::size_t from)
     return lineEnd == std::string_view::npos ? lineEnd : lineEnd + lineEndLength(text, lineEnd);
 }
 
+std::size_t appendKeyLines(std::string_view text, std::size_t position, std::vector<KeyLine> &keys)
+{
+    const char *const data = text.data();
+    const char *const end = data + text.size();
+    const auto find = [end](const char *from, char c) {
+        const auto *found =
+            static_cast<const char *>(std::memchr(from, c, std::size_t(end - from)));
+        return found ? found : end;
+    };
+    // A line ends at the next LF or CR. Each is looked for again only once the
+    // lines have passed it, so that a text without CRs (or without LFs) costs
+    // one search of it, not one a line.
+    const char *lf = find(data + position, '\n');
+    const char *cr = find(data + position, '\r');
+    for (const char *line = data + position; line < end;) {
+        const char *first = line;
+        while (first < end && isProfileBlank(*first))
+            ++first;
+        if (lf < first)
+            lf = find(first, '\n');
+        if (cr < first)
+            cr = find(first, '\r');
+        const char *const contentEnd = std::min(lf, cr);
+        if (first < contentEnd && *first == '[')
+            return std::size_t(line - data);
+        if (first < contentEnd && *first != ';') {
+            // Byte by byte: a key is short, and a memchr costs more than it saves.
+            const char *equals = first;
+            while (equals < contentEnd && *equals != '=')
+                ++equals;
+            if (equals < contentEnd) {
+                const char *nameEnd = equals;
+                while (nameEnd > first && isProfileBlank(nameEnd[-1]))
+                    --nameEnd;
+                const char *value = equals + 1;
+                while (value < contentEnd && isProfileBlank(*value))
+                    ++value;
+                const char *valueEnd = contentEnd;
+                while (valueEnd > value && isProfileBlank(valueEnd[-1]))
+                    --valueEnd;
+                keys.push_back({{first, std::size_t(nameEnd - first)},
+                                {value, std::size_t(valueEnd - value)}});
+            }
+        }
+        line = contentEnd == end ? end
+                                 : contentEnd + lineEndLength(text, std::size_t(contentEnd - data));
+    }
+    return text.size();
+}
+
 std::size_t textStart(std::string_view text)
 {
     return text.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;

@@ -11,13 +11,13 @@ using namespace profile_text;
 
 SectionCapture::SectionCapture(const std::vector<std::string_view> &sections)
 {
-    // Reserved whole, so that the names that unseen_ refers to never move.
     sections_.reserve(sections.size());
     for (const std::string_view section : sections) {
         const std::string_view name = trimmedProfileBlanks(section);
         if (indexOf(name) == None)
-            sections_.push_back({std::string(name), false, {}, {}});
+            sections_.push_back({std::string(name), false, {}, 0, 0});
     }
+    unseen_.reserve(sections_.size());
     for (const Section &section : sections_)
         unseen_.push_back(section.name);
 }
@@ -35,16 +35,11 @@ std::optional<std::string_view> SectionCapture::find(std::size_t index, std::str
 {
     // The first of duplicate keys wins, as in a search of the section's lines.
     const Section &kept = sections_[index];
-    const std::string_view text = kept.text;
     key = trimmedProfileBlanks(key);
-    for (const Key &line : kept.keys) {
-        if (equalsIgnoringAsciiCase(text.substr(line.name, line.nameSize), key)) {
-            std::string_view value = text.substr(line.value, line.valueSize);
-            if (hasOuterQuotes(value))
-                value = value.substr(1, value.size() - 2);
-            return value;
-        }
-    }
+    const KeyLine *const first = keys_.data() + kept.firstKey;
+    for (const KeyLine *line = first; line != first + kept.keyCount; ++line)
+        if (equalsIgnoringAsciiCase(line->name, key))
+            return line->value;
     return std::nullopt;
 }
 
@@ -89,16 +84,14 @@ void SectionCapture::close()
     // The kept text starts with the section's header and ends before the next
     // header: its key lines are split as a search of the whole text splits them.
     const std::string_view text = open_->text;
-    for (std::size_t position = lineAt(text, 0).end; position < text.size();) {
-        const Line line = lineAt(text, position);
-        if (line.kind == LineKind::Section)
-            break;
-        if (line.kind == LineKind::Key)
-            open_->keys.push_back({std::size_t(line.name.data() - text.data()), line.name.size(),
-                                   std::size_t(line.value.data() - text.data()),
-                                   line.value.size()});
-        position = line.end;
-    }
+    open_->firstKey = keys_.size();
+    if (keys_.empty())
+        keys_.reserve(16);
+    appendKeyLines(text, lineAt(text, 0).end, keys_);
+    for (auto key = keys_.begin() + std::ptrdiff_t(open_->firstKey); key != keys_.end(); ++key)
+        if (hasOuterQuotes(key->value))
+            key->value = key->value.substr(1, key->value.size() - 2);
+    open_->keyCount = keys_.size() - open_->firstKey;
     open_->known = true;
     open_ = nullptr;
 }

@@ -55,25 +55,25 @@ private:
     bool take(std::string_view text, const profile_text::Line &line);
     bool end();
 
-    // Where a key line's parts are in a section's text.
-    struct Key
-    {
-        std::size_t name, nameSize, value, valueSize;
-    };
-
     struct Section
     {
         std::string name; // trimmed
         bool known = false;
-        std::string text;      // from its header line on, as far as it has been read
-        std::vector<Key> keys; // its key lines in order, once it is known
+        std::string text; // from its header line on, as far as it has been read
+        // Its key lines in keys_, in order, once it is known.
+        std::size_t firstKey = 0, keyCount = 0;
     };
 
     void close();
 
+    // Reserved whole and never grown, so that neither the names that unseen_
+    // refers to nor the texts that keys_ refers to ever move.
     std::vector<Section> sections_;
     std::vector<std::string_view> unseen_; // names of the sections whose header is yet to come
-    Section *open_ = nullptr;              // the section whose lines are being read
+    // The key lines of every section known, one section after the other, each
+    // value with one pair of outer quotes dropped.
+    std::vector<profile_text::KeyLine> keys_;
+    Section *open_ = nullptr; // the section whose lines are being read
     profile_text::StreamedLines lines_;
 };
 
