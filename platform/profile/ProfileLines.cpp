@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace platform::profile_text {
@@ -96,7 +97,8 @@ bool endsSectionName(char c)
 }
 
 // The bytes that may start one of `names`, in either letter case; every byte
-// when one of them is empty (it may be followed by anything).
+// when one of them is empty (it may be followed by anything). A set of bits, so
+// that making one for a short search costs next to nothing.
 class NameStarts
 {
 public:
@@ -104,17 +106,27 @@ public:
     {
         for (const std::string_view name : names) {
             if (name.empty()) {
-                starts_.fill(true);
+                bits_.fill(~std::uint64_t(0));
                 return;
             }
-            starts_[static_cast<unsigned char>(lowerAscii(name.front()))] = true;
-            starts_[static_cast<unsigned char>(upperAscii(name.front()))] = true;
+            add(lowerAscii(name.front()));
+            add(upperAscii(name.front()));
         }
     }
-    bool mayStart(char c) const { return starts_[static_cast<unsigned char>(c)]; }
+    bool mayStart(char c) const
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        return (bits_[byte / 64] >> (byte % 64)) & 1;
+    }
 
 private:
-    std::array<bool, 256> starts_{};
+    void add(char c)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        bits_[byte / 64] |= std::uint64_t(1) << (byte % 64);
+    }
+
+    std::array<std::uint64_t, 4> bits_{};
 };
 
 // False when the line starting at `lineStart` is certainly neither a section
