@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,12 +72,9 @@ std::string withoutEnd(std::string line)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+void fuzzing::checkPlaces(const PlacesInput &input)
 {
-    const std::optional<fuzzing::PlacesInput> input = fuzzing::placesInput(data, size);
-    if (!input)
-        return 0;
-    const auto &[places, text] = *input;
+    const auto &[places, text] = input;
     const std::string written = platform::gtkBookmarksWith(text, places, FuzzDrives);
 
     Lines before = linesOf(text);
@@ -100,5 +95,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     require(platform::gtkBookmarksWith(written, places, FuzzDrives) == written,
             "writing the same places again changes the file");
-    return 0;
 }

@@ -1,19 +1,21 @@
 // The KDE places writer on any file and any places. Input: letters, a folder
-// name and the file's bytes, separated by 0x01. Properties: a file is refused
-// only with platform::Error; an accepted one comes back with every bookmark of
-// the user's byte for byte and in order, the same bytes before the root
-// element, exactly one bookmark of Sorvane's per place, and output that the
-// writer itself reads again as a well-formed XBEL file in UTF-8, to which writing
-// the same places again changes nothing.
+// name and the file's bytes, separated by 0x01. Properties: the file's reader
+// takes no file that pugixml refuses as a well-formed XBEL document in UTF-8,
+// and where both take it they see the same elements and the same bookmarks;
+// so too on every file one byte away from the input. A file is refused only
+// with platform::Error; an accepted one comes back with every bookmark of the
+// user's byte for byte and in order, the same bytes before the root element,
+// exactly one bookmark of Sorvane's per place, and output that the writer
+// itself reads again, to which writing the same places again changes nothing.
 #include "fuzz/PlacesInput.h"
 #include "fuzz/Property.h"
 #include "platform/PlatformError.h"
+#include "platform/Utf8.h"
 #include "platform/places/KdePlaces.h"
-#include "platform/places/XmlElements.h"
+#include "platform/places/XmlOutline.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
@@ -22,8 +24,133 @@
 
 using fuzzing::require;
 using platform::detail::XmlElement;
+using platform::detail::XmlOutline;
 
 namespace {
+
+constexpr unsigned PugiOptions =
+    (pugi::parse_full | pugi::parse_ws_pcdata | pugi::parse_fragment) & ~pugi::parse_eol;
+
+// What pugixml finds in a file it takes as an XBEL document: how many elements,
+// and where the names of the bookmarks inside no other bookmark start.
+struct PugiReading
+{
+    std::size_t elements = 0;
+    std::vector<std::size_t> bookmarks;
+};
+
+bool holdsXmlCharacters(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const std::optional<char32_t> c = platform::nextUtf8CodePoint(text, i);
+        if (!c || (*c < 0x20 && *c != '\t' && *c != '\n' && *c != '\r') || *c == 0xFFFE ||
+            *c == 0xFFFF)
+            return false;
+    }
+    return true;
+}
+
+bool isBlank(const pugi::xml_node &node)
+{
+    return std::string_view(node.value()).find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// pugixml's reading of `xml`; nullopt where it refuses the bytes as XML, or
+// finds no lone "xbel" root with only blank text beside it.
+std::optional<PugiReading> pugixmlReading(std::string_view xml)
+{
+    if (!holdsXmlCharacters(xml))
+        return std::nullopt;
+    pugi::xml_document document;
+    if (!document.load_buffer(xml.data(), xml.size(), PugiOptions, pugi::encoding_utf8))
+        return std::nullopt;
+    pugi::xml_node root;
+    for (const pugi::xml_node &node : document.children()) {
+        if (node.type() == pugi::node_element && root)
+            return std::nullopt;
+        if (node.type() == pugi::node_element)
+            root = node;
+        if (node.type() == pugi::node_pcdata && !isBlank(node))
+            return std::nullopt;
+    }
+    if (!root || std::string_view(root.name()) != "xbel")
+        return std::nullopt;
+    PugiReading reading;
+    const auto isBookmark = [](const pugi::xml_node &node) {
+        return node.type() == pugi::node_element && std::string_view(node.name()) == "bookmark";
+    };
+    std::size_t openBookmarks = 0;
+    for (pugi::xml_node node = root;;) {
+        if (node.type() == pugi::node_element)
+            ++reading.elements;
+        if (isBookmark(node) && openBookmarks == 0)
+            reading.bookmarks.push_back(std::size_t(node.offset_debug()));
+        if (const pugi::xml_node child = node.first_child()) {
+            openBookmarks += isBookmark(node);
+            node = child;
+            continue;
+        }
+        while (node != root && !node.next_sibling()) {
+            node = node.parent();
+            openBookmarks -= isBookmark(node);
+        }
+        if (node == root)
+            break;
+        node = node.next_sibling();
+    }
+    return reading;
+}
+
+// The reader's outline of an XBEL file, and where the names of the bookmarks
+// inside no other bookmark start.
+struct Reading
+{
+    XmlOutline outline;
+    std::vector<std::size_t> bookmarks;
+};
+
+std::optional<Reading> readingOf(std::string_view xml)
+{
+    try {
+        Reading reading;
+        reading.outline = platform::detail::xmlOutline(
+            xml, "a fuzzed file", "bookmark",
+            [&](const XmlElement &bookmark) { reading.bookmarks.push_back(bookmark.start + 1); });
+        if (reading.outline.root.name == "xbel")
+            return reading;
+    } catch (const platform::Error &) {
+    }
+    return std::nullopt;
+}
+
+// The file's reader takes no file that pugixml refuses; it may refuse more, as
+// pugixml lets through what XML forbids (a '&' alone, "--" in a comment).
+void compareReadings(std::string_view xml)
+{
+    const std::optional<Reading> reading = readingOf(xml);
+    if (!reading)
+        return;
+    const std::optional<PugiReading> pugi = pugixmlReading(xml);
+    require(pugi.has_value(), "the reader takes a file pugixml refuses");
+    require(reading->outline.elements == pugi->elements,
+            "the reader and pugixml count other elements");
+    require(reading->bookmarks == pugi->bookmarks, "the reader and pugixml find other bookmarks");
+}
+
+// Every file one byte away from `xml`: each byte left out, and each replaced by
+// one of the bytes that mark XML's syntax, in turn.
+void compareReadingsNearby(const std::string &xml)
+{
+    constexpr std::string_view Marks = "<>/!?-[]&;#x\"'= \x80";
+    std::string nearby;
+    for (std::size_t i = 0; i < xml.size(); ++i) {
+        nearby.assign(xml).erase(i, 1);
+        compareReadings(nearby);
+        nearby.assign(xml);
+        nearby[i] = Marks[i % Marks.size()];
+        compareReadings(nearby);
+    }
+}
 
 struct Bookmarks
 {
@@ -31,15 +158,6 @@ struct Bookmarks
     std::vector<std::string_view> ours;
     std::string_view head; // the bytes before the root element
 };
-
-bool nestedInBookmark(const std::vector<XmlElement> &elements, const XmlElement &element)
-{
-    for (int parent = element.parent; parent >= 0; parent = elements[parent].parent) {
-        if (elements[parent].name == "bookmark")
-            return true;
-    }
-    return false;
-}
 
 // Whether a bookmark carries Sorvane's ID in KDE's metadata.
 bool isOurs(std::string_view bookmark)
@@ -62,32 +180,38 @@ bool isOurs(std::string_view bookmark)
 Bookmarks bookmarksOf(std::string_view xml)
 {
     Bookmarks bookmarks;
-    const std::vector<XmlElement> elements = platform::detail::xmlElements(xml);
-    for (const XmlElement &element : elements) {
-        if (element.parent < 0 && bookmarks.head.empty())
-            bookmarks.head = xml.substr(0, element.start);
-        if (element.name != "bookmark" || nestedInBookmark(elements, element))
-            continue;
-        const std::string_view text = xml.substr(element.start, element.end - element.start);
-        (isOurs(text) ? bookmarks.ours : bookmarks.user).push_back(text);
-    }
+    const XmlOutline outline = platform::detail::xmlOutline(
+        xml, "a places file", "bookmark", [&](const XmlElement &element) {
+            const std::string_view text = xml.substr(element.start, element.end - element.start);
+            (isOurs(text) ? bookmarks.ours : bookmarks.user).push_back(text);
+        });
+    bookmarks.head = xml.substr(0, outline.root.start);
     return bookmarks;
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+void fuzzing::checkPlaces(const PlacesInput &input)
 {
-    const std::optional<fuzzing::PlacesInput> input = fuzzing::placesInput(data, size);
-    if (!input)
-        return 0;
-    const auto &[places, text] = *input;
+    const auto &[places, text] = input;
+    compareReadings(text);
+    // Kept to small files, so that a fuzzing run still tries many inputs.
+    if (text.size() <= 4096)
+        compareReadingsNearby(text);
     std::string written;
     try {
         written = platform::kdePlacesWith(text, places);
     } catch (const platform::Error &) {
-        return 0;
+        return;
     }
+
+    std::string again;
+    try {
+        again = platform::kdePlacesWith(written, places);
+    } catch (const platform::Error &) {
+        require(false, "the written file is refused");
+    }
+    require(again == written, "writing the same places again changes the file");
 
     const Bookmarks before = bookmarksOf(text);
     const Bookmarks after = bookmarksOf(written);
@@ -102,12 +226,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                               }) == 1,
                 "a place has not exactly one bookmark");
     }
-    std::string again;
-    try {
-        again = platform::kdePlacesWith(written, places);
-    } catch (const platform::Error &) {
-        require(false, "the written file is refused");
-    }
-    require(again == written, "writing the same places again changes the file");
-    return 0;
 }

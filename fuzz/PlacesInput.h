@@ -51,4 +51,7 @@ inline std::optional<PlacesInput> placesInput(const std::uint8_t *data, std::siz
     return PlacesInput{placesOf(parts[0], parts[1]), std::string(parts[2])};
 }
 
+// A places target's properties, checked on one input; given by each target.
+void checkPlaces(const PlacesInput &input);
+
 } // namespace fuzzing

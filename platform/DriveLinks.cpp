@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -35,9 +37,9 @@ struct Listing
     }
 };
 
-// Calls `found` with the name of each entry of `drives` that is a symbolic link
-// named like a drive, from one listing: its type as the listing gives it, looked
-// up only where the file system does not say.
+// Calls `found` with the listing's folder and the name of each entry of
+// `drives` that is a symbolic link named like a drive, from one listing: its
+// type as the listing gives it, looked up only where the file system does not say.
 template <typename Found> void forEachLinkEntry(const std::filesystem::path &drives, Found found)
 {
     const auto failed = [&] {
@@ -65,7 +67,7 @@ template <typename Found> void forEachLinkEntry(const std::filesystem::path &dri
             (entry->d_type == DT_UNKNOWN &&
              fstatat(dirfd(listing.dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
              S_ISLNK(status.st_mode)))
-            found(name);
+            found(dirfd(listing.dir), name);
     }
     if (errno != 0)
         throw failed();
@@ -76,12 +78,12 @@ template <typename Found> void forEachLinkEntry(const std::filesystem::path &dri
 std::vector<DriveLink> driveLinks(const std::filesystem::path &drives)
 {
     std::vector<DriveLink> links;
-    forEachLinkEntry(drives, [&](std::string_view name) {
-        const std::filesystem::path link = drives / name;
-        std::error_code linkError;
-        std::filesystem::path target = std::filesystem::read_symlink(link, linkError);
-        if (!linkError)
-            links.push_back({name[0], link, std::move(target)});
+    forEachLinkEntry(drives, [&](int folder, std::string_view name) {
+        // Read where the listing is: one call, and the link of this folder.
+        char target[PATH_MAX];
+        const ssize_t length = readlinkat(folder, name.data(), target, sizeof target);
+        if (length > 0 && std::size_t(length) < sizeof target)
+            links.push_back({name[0], drives / name, std::string(target, std::size_t(length))});
     });
     std::sort(links.begin(), links.end(),
               [](const DriveLink &a, const DriveLink &b) { return a.letter < b.letter; });
@@ -91,7 +93,7 @@ std::vector<DriveLink> driveLinks(const std::filesystem::path &drives)
 std::string driveLetters(const std::filesystem::path &drives)
 {
     std::string letters;
-    forEachLinkEntry(drives, [&](std::string_view name) { letters += name[0]; });
+    forEachLinkEntry(drives, [&](int, std::string_view name) { letters += name[0]; });
     std::sort(letters.begin(), letters.end());
     return letters;
 }

@@ -7,6 +7,7 @@
 #include "platform/Report.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,7 +73,8 @@ void makePrivate(const fs::path &folder)
 // The folder named by the environment, with the folders above it when missing.
 void makeNamed(const fs::path &folder)
 {
-    if (folderFault(folder, FolderRule::Named).kind == Kind::Missing) {
+    FolderFault fault = folderFault(folder, FolderRule::Named);
+    if (fault.kind == Kind::Missing) {
         try {
             createOwnFolders(folder, 0700);
         } catch (const NotOwnedError &) {
@@ -80,8 +82,9 @@ void makeNamed(const fs::path &folder)
         } catch (const Error &error) {
             throw Error(error.what(), Error::Kind::DrivesFolderUnusable);
         }
+        fault = folderFault(folder, FolderRule::Named);
     }
-    throwFault(folderFault(folder, FolderRule::Named));
+    throwFault(fault);
 }
 
 } // namespace
@@ -127,18 +130,48 @@ fs::path ensurePrivateDrivesFolder(const fs::path &userFolder)
     return drives;
 }
 
-fs::path ensureDrivesFolder()
+namespace {
+
+// ensureDrivesFolder for the drives folder of `where`; returns the rule it is held to.
+FolderRule ensure(const Place &where)
 {
-    const Place where = place();
     if (where.skipped)
         report("not using the runtime folder for the drives: " + faultText(where.skipped));
     if (!where.named.empty()) {
         makeNamed(where.named);
-        return where.named;
+        return FolderRule::Named;
     }
     if (!where.runtime.empty())
         throwFault(folderFault(where.runtime, FolderRule::Private));
-    return ensurePrivateDrivesFolder(where.own);
+    ensurePrivateDrivesFolder(where.own);
+    return FolderRule::Private;
+}
+
+} // namespace
+
+fs::path ensureDrivesFolder()
+{
+    const Place where = place();
+    ensure(where);
+    return where.drives();
+}
+
+OpenDrivesFolder openDrivesFolder()
+{
+    const Place where = place();
+    const FolderRule rule = ensure(where);
+    const fs::path path = where.drives();
+    const int noLink = rule == FolderRule::Private ? O_NOFOLLOW : 0;
+    Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | noLink | O_CLOEXEC));
+    if (!folder.valid())
+        throw Error(systemFailure("cannot open the drives folder", path),
+                    Error::Kind::DrivesFolderUnusable);
+    // Checked again where it is held: the checks above went by its path.
+    struct stat status;
+    if (::fstat(folder.get(), &status) != 0)
+        throw Error(systemFailure("cannot examine", path), Error::Kind::DrivesFolderUnusable);
+    throwFault(folderFaultOf(status, path, rule));
+    return {path, std::move(folder)};
 }
 
 } // namespace platform

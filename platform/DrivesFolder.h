@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Descriptor.h"
 #include "platform/FolderFault.h"
 
 #include <filesystem>
@@ -36,6 +37,20 @@ CheckedFolder checkedDrivesFolder();
 // platform::Error (kind DrivesFolderUnusable) for any other fault or when a
 // folder cannot be made.
 std::filesystem::path ensureDrivesFolder();
+
+// A drives folder held open: what is done in it through `folder` is done in
+// the folder that passed the checks, whatever is put at its path afterwards.
+struct OpenDrivesFolder
+{
+    std::filesystem::path path; // where it was opened: for messages and listings
+    Descriptor folder;
+};
+
+// ensureDrivesFolder(), then the folder opened (not through a link where it
+// must be no link) and the open folder held to the same rule once more. Throws
+// as ensureDrivesFolder does, and platform::Error (kind DrivesFolderUnusable)
+// when it cannot be opened or examined.
+OpenDrivesFolder openDrivesFolder();
 
 // The /tmp case of ensureDrivesFolder for the per-user folder `userFolder`: creates
 // it and its "drives" folder with mode 0700 when missing and returns the latter.

@@ -43,6 +43,12 @@ FolderFault folderFault(const std::filesystem::path &folder, FolderRule rule)
         found.error = errno;
         return found;
     }
+    return folderFaultOf(status, folder, rule);
+}
+
+FolderFault folderFaultOf(const struct stat &status, const std::filesystem::path &folder,
+                          FolderRule rule)
+{
     if (S_ISLNK(status.st_mode))
         return fault(Kind::Link, folder);
     if (!S_ISDIR(status.st_mode))

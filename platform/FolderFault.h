@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // The checks a folder of links must pass before Sorvane puts a link in it or
@@ -52,6 +53,11 @@ struct CheckedFolder
 // The fault of `folder` under `rule`, found by examining it alone (lstat for
 // Private, stat for Named); changes nothing and never throws.
 FolderFault folderFault(const std::filesystem::path &folder, FolderRule rule);
+
+// The fault of `folder` under `rule` from `status`, what examining it gave
+// (lstat for Private, stat for Named, or fstat of the folder held open).
+FolderFault folderFaultOf(const struct stat &status, const std::filesystem::path &folder,
+                          FolderRule rule);
 
 // The fault in one line of technical English naming the folder, as
 // "refusing /run/user/1000/sorvane: it is a symbolic link".

@@ -1,5 +1,6 @@
 #include "platform/Ownership.h"
 
+#include "platform/AbsolutePath.h"
 #include "platform/Failure.h"
 #include "platform/PasswordFile.h"
 
@@ -54,10 +55,7 @@ fs::path existingAncestor(const fs::path &folder, struct stat &status)
 // `folder` absolute and lexically normal, without a trailing separator.
 fs::path normalFolder(const fs::path &folder)
 {
-    fs::path normal = (folder.is_absolute() ? folder : fs::absolute(folder)).lexically_normal();
-    if (!normal.has_filename() && normal.has_relative_path())
-        normal = normal.parent_path();
-    return normal;
+    return absolutePathForm(folder.string());
 }
 
 } // namespace
@@ -110,27 +108,43 @@ fs::path ownWriteTarget(const fs::path &path)
     return target;
 }
 
-void requireOwnPlaceFor(const fs::path &folder)
+namespace {
+
+// requireOwnPlaceFor on `wanted`, normal already; returns the folder it examined.
+fs::path requireOwnPlaceForNormal(const fs::path &wanted, struct stat &status)
 {
-    const fs::path wanted = normalFolder(folder);
-    struct stat status;
-    const fs::path existing = existingAncestor(wanted, status);
+    fs::path existing = existingAncestor(wanted, status);
     if (existing == wanted || (status.st_mode & S_ISVTX) == 0)
         requireOwner(existing, status);
+    return existing;
+}
+
+} // namespace
+
+void requireOwnPlaceFor(const fs::path &folder)
+{
+    struct stat status;
+    requireOwnPlaceForNormal(normalFolder(folder), status);
 }
 
 void createOwnFolders(const fs::path &folder, mode_t mode)
 {
-    requireOwnPlaceFor(folder);
     const fs::path wanted = normalFolder(folder);
-    fs::path partial;
-    for (const fs::path &part : wanted) {
-        partial /= part;
-        if (::mkdir(partial.c_str(), mode) != 0 && errno != EEXIST)
-            throw Error(systemFailure("cannot create the folder", partial));
-    }
     struct stat status;
-    if (!examine(wanted, status, true) || !S_ISDIR(status.st_mode))
+    const fs::path existing = requireOwnPlaceForNormal(wanted, status);
+    // Only the folders below the one that exists are made: each mkdir walks the
+    // whole path again.
+    if (existing != wanted) {
+        fs::path partial = existing;
+        for (const fs::path &part : wanted.lexically_relative(existing)) {
+            partial /= part;
+            if (::mkdir(partial.c_str(), mode) != 0 && errno != EEXIST)
+                throw Error(systemFailure("cannot create the folder", partial));
+        }
+        if (!examine(wanted, status, true))
+            throw Error(wanted.string() + " is not a folder");
+    }
+    if (!S_ISDIR(status.st_mode))
         throw Error(wanted.string() + " is not a folder");
 }
 

@@ -6,6 +6,7 @@
 #include "platform/drives/LoginReport.h"
 #include "platform/drives/SlotState.h"
 #include "platform/drives/SubstProgram.h"
+#include "platform/drives/TransientFolders.h"
 #include "platform/places/Places.h"
 #include "platform/programs/ProgramStart.h"
 #include "store/Module1.h"
@@ -18,8 +19,10 @@ namespace Form1 {
 
 namespace {
 
-// The mapping of `letter` to `folder`, as RestoreSlot makes it.
-SlotOutcome restoreFolder(const std::string &letter, const std::string &folder)
+// The mapping of `letter` to `folder`, as RestoreSlot makes it; a SUBST run
+// here is one command of `pass`.
+SlotOutcome restoreFolder(const std::string &letter, const std::string &folder,
+                          platform::SubstPass &pass)
 {
     if (letter.empty())
         return {};
@@ -30,8 +33,7 @@ SlotOutcome restoreFolder(const std::string &letter, const std::string &folder)
                                      platform::interpretedSubstArguments(program);
                                  if (!arguments)
                                      return false;
-                                 const std::optional<std::string> refusal =
-                                     platform::runSubstHere(*arguments);
+                                 const std::optional<std::string> refusal = pass.run(*arguments);
                                  here = refusal ? SlotOutcome{SlotOutcome::Kind::Refused, *refusal}
                                                 : SlotOutcome{SlotOutcome::Kind::Mapped, {}};
                                  return true;
@@ -54,7 +56,9 @@ SlotOutcome RestoreSlot(std::int16_t slot)
     using namespace Module1;
     const std::string key = SlotKey(slot);
     const std::string letter = GetIniValue(DriveSection, key);
-    return restoreFolder(letter, slotFolder(slot, letter, GetIniValue(FolderSection, key)).folder);
+    platform::SubstPass pass;
+    return restoreFolder(letter, slotFolder(slot, letter, GetIniValue(FolderSection, key)).folder,
+                         pass);
 }
 
 namespace {
@@ -63,10 +67,9 @@ using platform::LoginResult;
 using platform::LoginSlot;
 
 // What the report says of a slot whose restore came to `outcome`, judged with
-// the slot's status before and after it; `found` is the folder it mapped.
+// the slot's status after it; `found` is the folder it mapped.
 LoginSlot reportedSlot(const SlotOutcome &outcome, std::string letter, std::string folder,
-                       const platform::SlotFolder &found, const platform::SlotStatus &before,
-                       const platform::SlotStatus &after)
+                       const platform::SlotFolder &found, const platform::SlotStatus &after)
 {
     LoginSlot slot{LoginResult::Unset, std::move(letter), std::move(folder), {}, after.state};
     switch (outcome.kind) {
@@ -80,10 +83,11 @@ LoginSlot reportedSlot(const SlotOutcome &outcome, std::string letter, std::stri
         break;
     case SlotOutcome::Kind::Refused:
         // A folder that is not there, or a drive made already, leaves nothing to
-        // do; SUBST's own words say less than the state does.
-        if (before.state == platform::SlotState::Missing || platform::isLive(before.state)) {
+        // do; SUBST's own words say less than the state does. A refused SUBST
+        // changed nothing: the state after it is the one it met.
+        if (after.state == platform::SlotState::Missing || platform::isLive(after.state)) {
             slot.result = LoginResult::Skipped;
-            slot.reason = Module1::SlotStateReason(before, slot.letter, slot.folder);
+            slot.reason = Module1::SlotStateReason(after, slot.letter, slot.folder);
         } else {
             slot.result = LoginResult::Refused;
             slot.reason = outcome.reason;
@@ -121,11 +125,17 @@ platform::LoginReport Form_Load()
     const auto publish = [] {
         platform::publishPlaces(platform::drivesFolder());
     };
-    // The drives folder is examined anew for each slot: the first mapping makes it.
-    const auto statusNow = [](const std::string &letter, const std::string &folder) {
+    platform::LoginReport report;
+    platform::SubstPass pass;
+    // The drives folder is examined anew for each slot until the first mapping
+    // has made and opened it; from then on its links are examined where the
+    // mappings are made.
+    const std::vector<std::filesystem::path> transient = platform::transientFolders();
+    const auto statusNow = [&](const std::string &letter, const std::string &folder) {
+        if (const platform::OpenDrivesFolder *drives = pass.drives())
+            return platform::slotStatus(letter, folder, *drives, transient);
         return platform::slotStatus(letter, folder, platform::checkedDrivesFolder());
     };
-    platform::LoginReport report;
     try {
         for (std::int16_t slot = 0; slot < SlotCount; ++slot) {
             const std::string key = SlotKey(slot);
@@ -133,10 +143,9 @@ platform::LoginReport Form_Load()
             const std::string folder = GetIniValue(FolderSection, key);
             // One finding per slot: what its status is judged against is what it maps.
             const platform::SlotFolder found = slotFolder(slot, letter, folder);
-            const platform::SlotStatus before = statusNow(letter, found.folder);
-            const SlotOutcome outcome = restoreFolder(letter, found.folder);
-            report.results.push_back(reportedSlot(outcome, letter, folder, found, before,
-                                                  statusNow(letter, found.folder)));
+            const SlotOutcome outcome = restoreFolder(letter, found.folder, pass);
+            report.results.push_back(
+                reportedSlot(outcome, letter, folder, found, statusNow(letter, found.folder)));
         }
     } catch (const std::exception &error) {
         const std::int16_t failed = std::int16_t(report.results.size());

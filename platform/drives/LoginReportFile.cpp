@@ -2,7 +2,7 @@
 #include "platform/drives/LoginReport.h"
 #include "platform/profile/FileReplace.h"
 
-#include <ctime>
+#include <chrono>
 
 namespace platform {
 
@@ -15,11 +15,26 @@ constexpr std::size_t LargestReport = 64 * 1024;
 
 std::string loginReportTime()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char text[sizeof "YYYY-MM-DDTHH:MM:SSZ"];
-    return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts));
+    // Counted from the clock, not by gmtime_r, which reads the time zone file
+    // first even for a time in UTC.
+    using namespace std::chrono;
+    const auto now = floor<seconds>(system_clock::now());
+    const auto day = floor<days>(now);
+    const year_month_day date(day);
+    const hh_mm_ss time(now - day);
+    std::string text = "0000-00-00T00:00:00Z";
+    // `value`'s last digits into the `width` characters of `text` before `end`.
+    const auto put = [&](std::size_t end, std::size_t width, long value) {
+        for (std::size_t at = end; at > end - width; value /= 10)
+            text[--at] = char('0' + value % 10);
+    };
+    put(4, 4, int(date.year()));
+    put(7, 2, unsigned(date.month()));
+    put(10, 2, unsigned(date.day()));
+    put(13, 2, time.hours().count());
+    put(16, 2, time.minutes().count());
+    put(19, 2, long(time.seconds().count()));
+    return text;
 }
 
 std::filesystem::path loginReportPath()
@@ -31,8 +46,14 @@ void writeLoginReport(const LoginReport &report)
 {
     ensureDrivesFolder();
     const std::string text = formatLoginReport(report);
-    // The folder's lock: the report gets no lock file of its own beside it.
-    detail::replaceFile(loginReportPath(), {detail::WriterLock::Folder, MissingFile::Create, {}},
+    // The folder's lock: the report gets no lock file of its own beside it. It
+    // keeps a --follow run and a login run (or one by hand) from replacing it
+    // at once, and lets a writer remove what a killed one left. The report is
+    // of this login only: whole is enough, a flush would wait on the disk
+    // where the runtime folder is not in memory.
+    const detail::ReplaceRules rules{
+        detail::WriterLock::Folder, MissingFile::Create, {}, detail::Durability::WholeOnly};
+    detail::replaceFile(loginReportPath(), rules,
                         [&](const detail::FileContent &) { return text; });
 }
 

@@ -4,6 +4,8 @@
 #include "platform/drives/Subst.h"
 #include "platform/drives/TransientFolders.h"
 
+#include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,11 +27,14 @@ EntryKind kindOf(mode_t mode)
     return EntryKind::Other;
 }
 
-std::string readLink(const std::filesystem::path &link)
+// The text of the link `name` in the folder `at` (or at the path `name`).
+std::string readLink(int at, const char *name)
 {
-    std::error_code error;
-    const std::filesystem::path target = std::filesystem::read_symlink(link, error);
-    return error ? std::string() : target.string();
+    char target[PATH_MAX];
+    const ssize_t length = ::readlinkat(at, name, target, sizeof target);
+    return length > 0 && std::size_t(length) < sizeof target
+               ? std::string(target, std::size_t(length))
+               : std::string();
 }
 
 SlotStatus only(SlotState state, EntryKind holder = EntryKind::None)
@@ -71,7 +76,13 @@ bool isLive(SlotState state)
     return state == SlotState::Live || state == SlotState::Transient;
 }
 
-SlotStatus slotStatus(std::string_view letter, std::string_view folder, const CheckedFolder &drives)
+namespace {
+
+// slotStatus with the link `name` examined in the folder `at` (or at the path
+// `name`), a live one judged Transient against what `transient` gives.
+template <typename Transient>
+SlotStatus statusOf(std::string_view letter, std::string_view folder, const CheckedFolder &drives,
+                    int at, const char *name, const Transient &transient)
 {
     if (letter.empty())
         return only(SlotState::Unset);
@@ -82,23 +93,41 @@ SlotStatus slotStatus(std::string_view letter, std::string_view folder, const Ch
         return only(SlotState::Missing);
     if (drives.fault && drives.fault.kind != FolderFault::Kind::Missing)
         return {SlotState::Unsafe, EntryKind::None, {}, drives.fault, {}, {}, {}};
-    const std::filesystem::path link = drives.path / driveLinkName(letter[0]);
     struct stat entry;
-    if (::lstat(link.c_str(), &entry) != 0)
+    if (::fstatat(at, name, &entry, AT_SYMLINK_NOFOLLOW) != 0)
         return only(SlotState::Unmapped);
     if (!S_ISLNK(entry.st_mode))
         return only(SlotState::Taken, kindOf(entry.st_mode));
-    const std::string target = readLink(link);
+    const std::string target = readLink(at, name);
     struct stat reached;
-    if (::stat(link.c_str(), &reached) == 0 && reached.st_dev == folderStatus.st_dev &&
+    if (::fstatat(at, name, &reached, 0) == 0 && reached.st_dev == folderStatus.st_dev &&
         reached.st_ino == folderStatus.st_ino) {
-        const std::filesystem::path emptied =
-            transientFolderOf(target, drives.path, transientFolders());
+        const std::filesystem::path emptied = transientFolderOf(target, drives.path, transient());
         if (!emptied.empty())
             return {SlotState::Transient, EntryKind::None, target, {}, emptied.string(), {}, {}};
         return {SlotState::Live, EntryKind::None, target, {}, {}, {}, {}};
     }
     return {SlotState::Elsewhere, EntryKind::None, target, {}, {}, {}, {}};
+}
+
+} // namespace
+
+SlotStatus slotStatus(std::string_view letter, std::string_view folder, const CheckedFolder &drives)
+{
+    const std::string link =
+        letter.size() == 1 ? (drives.path / driveLinkName(letter[0])).string() : std::string();
+    return statusOf(letter, folder, drives, AT_FDCWD, link.c_str(),
+                    [] { return transientFolders(); });
+}
+
+SlotStatus slotStatus(std::string_view letter, std::string_view folder,
+                      const OpenDrivesFolder &drives,
+                      const std::vector<std::filesystem::path> &transient)
+{
+    const std::string name = letter.size() == 1 ? driveLinkName(letter[0]) : std::string();
+    return statusOf(letter, folder, CheckedFolder{drives.path, {}}, drives.folder.get(),
+                    name.c_str(),
+                    [&]() -> const std::vector<std::filesystem::path> & { return transient; });
 }
 
 } // namespace platform

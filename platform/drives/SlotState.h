@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/DrivesFolder.h"
 #include "platform/FolderFault.h"
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -58,5 +60,13 @@ std::string_view stateWord(SlotState state);
 // link into /tmp counts by its own name. Never throws.
 SlotStatus slotStatus(std::string_view letter, std::string_view folder,
                       const CheckedFolder &drives);
+
+// slotStatus against the drives folder held open (its checks passed when it
+// was opened): the link examined in that folder, whatever is at its path now,
+// and judged Transient against `transient`, what transientFolders() gave for
+// the pass that holds the folder. Never throws.
+SlotStatus slotStatus(std::string_view letter, std::string_view folder,
+                      const OpenDrivesFolder &drives,
+                      const std::vector<std::filesystem::path> &transient);
 
 } // namespace platform

@@ -8,6 +8,8 @@
 #include "platform/places/Places.h"
 
 #include <cerrno>
+#include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,15 +43,18 @@ bool isFolder(const std::string &folder)
     return !folder.empty() && stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// Whether the link `link` points where mapDrive points its links: at an absolute,
-// lexically normal path. The drives folder is Sorvane's alone, but a link that
-// no mapping could have made (relative, "..", a trailing '/') was put there by
-// another hand and stays.
-bool couldBeMapping(const std::filesystem::path &link)
+// Whether the link `name` in `drives` points where mapDrive points its links:
+// at an absolute, lexically normal path. The drives folder is Sorvane's alone,
+// but a link that no mapping could have made (relative, "..", a trailing '/')
+// was put there by another hand and stays.
+bool couldBeMapping(const OpenDrivesFolder &drives, const std::string &name)
 {
-    std::error_code error;
-    const std::filesystem::path target = std::filesystem::read_symlink(link, error);
-    return !error && target.is_absolute() && absolutePathForm(target.string()) == target.string();
+    char target[PATH_MAX];
+    const ssize_t length = ::readlinkat(drives.folder.get(), name.c_str(), target, sizeof target);
+    if (length <= 0 || std::size_t(length) == sizeof target)
+        return false;
+    const std::string text(target, std::size_t(length));
+    return text.starts_with('/') && absolutePathForm(text) == text;
 }
 
 } // namespace
@@ -86,38 +91,41 @@ std::vector<std::string> listMappings(const std::filesystem::path &drives)
     return lines;
 }
 
-void mapDrive(const std::filesystem::path &drives, char letter, const std::string &folder)
+void mapDrive(const OpenDrivesFolder &drives, char letter, const std::string &folder)
 {
-    const std::filesystem::path link = drives / driveLinkName(letter);
-    struct stat status;
-    if (lstat(link.c_str(), &status) == 0)
-        throw Error("Drive already SUBSTed");
-    if (!isFolder(folder))
+    const std::string name = driveLinkName(letter);
+    // A drive that is there is said first, whether its folder is or not.
+    if (!isFolder(folder)) {
+        struct stat status;
+        if (fstatat(drives.folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+            throw Error("Drive already SUBSTed");
         throw Error("Path not found - " + folder);
-    // symlink() never replaces: a link made meanwhile by someone else wins.
-    if (symlink(absolutePathForm(folder).c_str(), link.c_str()) != 0) {
+    }
+    // symlink() never replaces: a drive that is there, or a link made meanwhile
+    // by someone else, wins.
+    if (symlinkat(absolutePathForm(folder).c_str(), drives.folder.get(), name.c_str()) != 0) {
         if (errno == EEXIST)
             throw Error("Drive already SUBSTed");
-        throw Error(systemFailure("cannot create", link));
+        throw Error(systemFailure("cannot create", drives.path / name));
     }
 }
 
-void unmapDrive(const std::filesystem::path &drives, char letter, const std::string &drive)
+void unmapDrive(const OpenDrivesFolder &drives, char letter, const std::string &drive)
 {
-    const std::filesystem::path link = drives / driveLinkName(letter);
+    const std::string name = driveLinkName(letter);
     struct stat status;
-    if (lstat(link.c_str(), &status) != 0 || !S_ISLNK(status.st_mode) || !couldBeMapping(link))
+    if (fstatat(drives.folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(status.st_mode) || !couldBeMapping(drives, name))
         throw Error(invalidParameter(drive));
-    if (unlink(link.c_str()) != 0)
-        throw Error(systemFailure("cannot remove", link));
+    if (unlinkat(drives.folder.get(), name.c_str(), 0) != 0)
+        throw Error(systemFailure("cannot remove", drives.path / name));
 }
 
-std::vector<std::string> carryOutSubst(const SubstRequest &request,
-                                       const std::filesystem::path &drives)
+std::vector<std::string> carryOutSubst(const SubstRequest &request, const OpenDrivesFolder &drives)
 {
     switch (request.action) {
     case SubstRequest::Action::List:
-        return listMappings(drives);
+        return listMappings(drives.path);
     case SubstRequest::Action::Map:
         mapDrive(drives, request.letter, request.folder);
         break;
@@ -128,11 +136,11 @@ std::vector<std::string> carryOutSubst(const SubstRequest &request,
     return {};
 }
 
-std::vector<std::string> runSubst(const SubstRequest &request, const std::filesystem::path &drives)
+std::vector<std::string> runSubst(const SubstRequest &request, const OpenDrivesFolder &drives)
 {
     std::vector<std::string> lines = carryOutSubst(request, drives);
     if (request.action != SubstRequest::Action::List)
-        publishPlaces(drives);
+        publishPlaces(drives.path);
     return lines;
 }
 

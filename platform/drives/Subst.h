@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DriveLinks.h"
+#include "platform/DrivesFolder.h"
 
 #include <filesystem>
 #include <string>
@@ -32,26 +33,25 @@ parseSubstArguments(const std::vector<std::string> &arguments);
 // folder cannot be read.
 std::vector<std::string> listMappings(const std::filesystem::path &drives);
 
-// Maps `letter` to `folder` by a new link in `drives` pointing at the absolute,
-// lexically normal form of `folder`. Never replaces anything. Throws
-// platform::Error with SUBST's message when the drive is already there, the
-// folder is not an existing folder, or the link cannot be made.
-void mapDrive(const std::filesystem::path &drives, char letter, const std::string &folder);
+// Maps `letter` to `folder` by a new link in the open folder `drives` pointing
+// at the absolute, lexically normal form of `folder`. Never replaces anything.
+// Throws platform::Error with SUBST's message when the drive is already there,
+// the folder is not an existing folder, or the link cannot be made.
+void mapDrive(const OpenDrivesFolder &drives, char letter, const std::string &folder);
 
-// Removes the link of `letter` from `drives`. Throws platform::Error with SUBST's
+// Removes the link of `letter` from the open folder `drives`. Throws platform::Error with SUBST's
 // message "Invalid parameter - <drive>" when there is no such link or its target
 // is not what mapDrive makes (an absolute, lexically normal path); anything else
 // of that name is left alone.
-void unmapDrive(const std::filesystem::path &drives, char letter, const std::string &drive);
+void unmapDrive(const OpenDrivesFolder &drives, char letter, const std::string &drive);
 
 // Carries out a parsed request on `drives`; returns the lines of the listing
 // for List, none for the other actions. Publishes nothing. Throws
 // platform::Error as the operations above do.
-std::vector<std::string> carryOutSubst(const SubstRequest &request,
-                                       const std::filesystem::path &drives);
+std::vector<std::string> carryOutSubst(const SubstRequest &request, const OpenDrivesFolder &drives);
 
 // carryOutSubst, and after a map or an unmap, publishes the mappings as places
 // (publishPlaces). Throws as carryOutSubst does.
-std::vector<std::string> runSubst(const SubstRequest &request, const std::filesystem::path &drives);
+std::vector<std::string> runSubst(const SubstRequest &request, const OpenDrivesFolder &drives);
 
 } // namespace platform

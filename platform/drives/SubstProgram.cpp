@@ -31,9 +31,11 @@ bool printLines(const std::vector<std::string> &lines)
 
 enum class Places { Publish, LeaveToCaller };
 
-// The SUBST program's work: nullopt when done, else the message it refused or
-// failed with, reported; the empty string when the listing could not be written.
-std::optional<std::string> substCommand(const std::vector<std::string> &arguments, Places places)
+// The SUBST program's work in `drives`, opened first when it is not yet: nullopt
+// when done, else the message it refused or failed with, reported; the empty
+// string when the listing could not be written.
+std::optional<std::string> substCommand(const std::vector<std::string> &arguments, Places places,
+                                        std::optional<OpenDrivesFolder> &drives)
 {
     const auto parsed = parseSubstArguments(arguments);
     if (const std::string *message = std::get_if<std::string>(&parsed)) {
@@ -42,10 +44,12 @@ std::optional<std::string> substCommand(const std::vector<std::string> &argument
     }
     try {
         const SubstRequest &request = std::get<SubstRequest>(parsed);
-        requireOwnFolders();
-        const std::filesystem::path drives = ensureDrivesFolder();
-        if (!printLines(places == Places::Publish ? runSubst(request, drives)
-                                                  : carryOutSubst(request, drives)))
+        if (!drives) {
+            requireOwnFolders();
+            drives.emplace(openDrivesFolder());
+        }
+        if (!printLines(places == Places::Publish ? runSubst(request, *drives)
+                                                  : carryOutSubst(request, *drives)))
             return std::string();
         return std::nullopt;
     } catch (const Error &error) {
@@ -61,12 +65,13 @@ int runSubstProgram(const std::vector<std::string> &arguments)
     // What fails after the mapping itself (publishing it as a place) cannot fail
     // the command; it goes where the command's own failures go.
     setReporter([](std::string_view message) { reportFailure(ProgramName, message); });
-    return substCommand(arguments, Places::Publish) ? Failure : 0;
+    std::optional<OpenDrivesFolder> drives;
+    return substCommand(arguments, Places::Publish, drives) ? Failure : 0;
 }
 
-std::optional<std::string> runSubstHere(const std::vector<std::string> &arguments)
+std::optional<std::string> SubstPass::run(const std::vector<std::string> &arguments)
 {
-    return substCommand(arguments, Places::LeaveToCaller);
+    return substCommand(arguments, Places::LeaveToCaller, drives_);
 }
 
 } // namespace platform

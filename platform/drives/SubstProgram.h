@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DrivesFolder.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,13 +16,28 @@ namespace platform {
 // is this SUBST, so that both behave alike in every detail.
 int runSubstProgram(const std::vector<std::string> &arguments);
 
-// One SUBST command carried out in this process as the program carries it out,
+// SUBST commands carried out in this process as the program carries them out,
 // for a caller that runs several in a row and publishes the places once after
 // them: the same refusals and failures, reported as the program reports them,
 // a listing written to standard output, but no places published and the
-// caller's reporter left alone. Returns the message the command refused or
-// failed with (the empty string when writing its listing failed), nullopt
-// when it was done.
-std::optional<std::string> runSubstHere(const std::vector<std::string> &arguments);
+// caller's reporter left alone. The checks the program makes before it touches
+// the drives folder (requireOwnFolders, then the folder made when missing and
+// opened, see openDrivesFolder) are passed once for the pass: the commands
+// after the first work in the folder that passed them, held open. Checks that
+// fail are made again by the next command, as the program would.
+class SubstPass
+{
+public:
+    // Carries out one command (the arguments after the program's name).
+    // Returns the message it refused or failed with (the empty string when
+    // writing its listing failed), nullopt when it was done.
+    std::optional<std::string> run(const std::vector<std::string> &arguments);
+
+    // The drives folder the commands work in, once one has opened it; else null.
+    const OpenDrivesFolder *drives() const { return drives_ ? &*drives_ : nullptr; }
+
+private:
+    std::optional<OpenDrivesFolder> drives_;
+};
 
 } // namespace platform

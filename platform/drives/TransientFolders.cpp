@@ -1,5 +1,6 @@
 #include "platform/drives/TransientFolders.h"
 
+#include "platform/AbsolutePath.h"
 #include "platform/Environment.h"
 
 #include <algorithm>
@@ -44,10 +45,11 @@ std::filesystem::path transientFolderOf(const std::filesystem::path &folder,
                                         const std::vector<std::filesystem::path> &roots)
 {
     const std::filesystem::path absolute =
-        normalForm(folder.is_absolute() ? folder : base / folder);
+        folder.is_absolute() ? std::filesystem::path(absolutePathForm(folder.string()))
+                             : normalForm(base / folder);
     for (const std::filesystem::path &root : roots) {
-        if (strictlyInside(absolute, normalForm(root)))
-            return normalForm(root);
+        if (strictlyInside(absolute, root))
+            return root;
     }
     return {};
 }

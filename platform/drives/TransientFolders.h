@@ -11,9 +11,10 @@ namespace platform {
 // environment only.
 std::vector<std::filesystem::path> transientFolders();
 
-// The folder of `roots` that `folder` lies strictly inside, compared component
-// by component after making `folder` absolute (against `base` when relative) and
-// lexically normal; links are not followed, so a folder is judged by the name it
+// The folder of `roots` (each in its absolute, lexically normal form, as
+// transientFolders gives them) that `folder` lies strictly inside, compared
+// component by component after making `folder` absolute (against `base` when
+// relative) and lexically normal; links are not followed, so a folder is judged by the name it
 // is reached by. An empty path when it lies in none: a root itself comes back
 // at the next login, only what is inside it does not. Pure.
 std::filesystem::path transientFolderOf(const std::filesystem::path &folder,

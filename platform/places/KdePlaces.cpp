@@ -1,12 +1,10 @@
 #include "platform/places/KdePlaces.h"
 
 #include "platform/PlatformError.h"
-#include "platform/Utf8.h"
-#include "platform/places/XmlElements.h"
+#include "platform/places/XmlOutline.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
+#include <functional>
 #include <pugixml.hpp>
 #include <string>
 
@@ -15,6 +13,7 @@ namespace platform {
 namespace {
 
 using detail::XmlElement;
+using detail::XmlOutline;
 
 // Collects a saved node in a string: a string stream would build the C++
 // locale in every login program that maps a drive.
@@ -34,8 +33,8 @@ constexpr std::string_view BookmarkNamespace =
 constexpr const char *DriveIcon = "drive-harddisk";
 constexpr std::string_view Blanks = " \t\r\n";
 
-// Every node kind and all blank text kept, line ends as written. Parsed as a
-// fragment so that the text around the root element is seen too.
+// Every node kind and all blank text kept, line ends as written, as a bookmark
+// of Sorvane's is read and written back.
 constexpr unsigned ParseOptions =
     (pugi::parse_full | pugi::parse_ws_pcdata | pugi::parse_fragment) & ~pugi::parse_eol;
 
@@ -50,71 +49,6 @@ struct Splice
 bool isBlank(std::string_view text)
 {
     return text.find_first_not_of(Blanks) == std::string_view::npos;
-}
-
-bool isBlank(const pugi::xml_node &node)
-{
-    return node.type() == pugi::node_pcdata && isBlank(node.value());
-}
-
-// Throws unless `xml` is text an XML reader accepts: UTF-8 throughout, with no
-// character XML cannot hold (the C0 controls but tab and the line ends, U+FFFE,
-// U+FFFF).
-void checkCharacters(std::string_view xml, std::string_view what)
-{
-    for (std::size_t i = 0; i < xml.size();) {
-        // Eight bytes at a time while none is a control character or outside
-        // ASCII: nearly all of a places file.
-        if (i + 8 <= xml.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, xml.data() + i, sizeof word);
-            constexpr std::uint64_t High = 0x8080808080808080;
-            const std::uint64_t controls = (word - 0x2020202020202020) & ~word & High;
-            if (((word & High) | controls) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        // ASCII that XML holds passes without a call.
-        const auto byte = static_cast<unsigned char>(xml[i]);
-        if ((byte >= 0x20 && byte < 0x80) || byte == '\n' || byte == '\t' || byte == '\r') {
-            ++i;
-            continue;
-        }
-        const std::size_t at = i;
-        const std::optional<char32_t> c = nextUtf8CodePoint(xml, i);
-        if (!c)
-            throw Error(std::string(what) + " is not UTF-8 at byte " + std::to_string(at));
-        if ((*c < 0x20 && *c != '\t' && *c != '\n' && *c != '\r') || *c == 0xFFFE || *c == 0xFFFF)
-            throw Error(std::string(what) + " holds a character XML cannot hold at byte " +
-                        std::to_string(at));
-    }
-}
-
-// Parses `xml` into `document` and returns its root, checking that it holds
-// exactly one element, an "xbel", with nothing but blank text, comments and
-// declarations around it. The document keeps no blank text: what is checked
-// does not depend on it, and a large file holds more blank text than anything.
-pugi::xml_node parseXbel(pugi::xml_document &document, std::string_view xml, std::string_view what)
-{
-    const pugi::xml_parse_result parsed = document.load_buffer(
-        xml.data(), xml.size(), ParseOptions & ~pugi::parse_ws_pcdata, pugi::encoding_utf8);
-    if (!parsed)
-        throw Error(std::string(what) + " is not well-formed XML (" + parsed.description() +
-                    " at byte " + std::to_string(parsed.offset) + ")");
-    pugi::xml_node root;
-    for (const pugi::xml_node &node : document.children()) {
-        if (node.type() == pugi::node_element) {
-            if (root)
-                throw Error(std::string(what) + " has more than one root element");
-            root = node;
-        } else if (node.type() == pugi::node_pcdata && !isBlank(node)) {
-            throw Error(std::string(what) + " has text outside its root element");
-        }
-    }
-    if (!root || std::string_view(root.name()) != "xbel")
-        throw Error(std::string(what) + " has no xbel element");
-    return root;
 }
 
 pugi::xml_node metadata(const pugi::xml_node &bookmark, std::string_view owner)
@@ -190,26 +124,14 @@ std::string newBookmark(const Place &place)
     return saved(bookmark);
 }
 
-bool insideBookmark(const std::vector<XmlElement> &elements, const XmlElement &element)
-{
-    for (int parent = element.parent; parent >= 0; parent = elements[parent].parent) {
-        if (elements[parent].name == "bookmark")
-            return true;
-    }
-    return false;
-}
-
 // Throws unless `bookmark`, a bookmark about to be written, reads as one
-// well-formed element in UTF-8. The file around it was read as well-formed and
-// only whole elements change, so this is what keeps the new file readable.
+// well-formed element in UTF-8, as the file is read. The file around it was
+// read as well-formed and only whole elements change, so this is what keeps
+// the new file readable.
 void checkWritten(const std::string &bookmark)
 {
-    checkCharacters(bookmark, "a new bookmark");
-    pugi::xml_document document;
-    const pugi::xml_parse_result parsed =
-        document.load_buffer(bookmark.data(), bookmark.size(), ParseOptions, pugi::encoding_utf8);
-    const pugi::xml_node element = document.first_child();
-    if (!parsed || element.type() != pugi::node_element || element.next_sibling())
+    const XmlElement root = detail::xmlOutline(bookmark, "a new bookmark", {}, {}).root;
+    if (root.name != "bookmark" || root.start != 0 || root.end != bookmark.size())
         throw Error("a new bookmark would not read as one");
 }
 
@@ -263,139 +185,39 @@ std::string indentation(std::string_view xml, const XmlElement &root)
 struct ReadPlaces
 {
     XmlElement root;
-    std::vector<XmlElement> candidates; // bookmarks, none inside another, whose ID reads as ours
+    std::vector<XmlElement> candidates; // bookmarks, none inside another, that may hold our ID
     bool hasNamespace = false;
 };
 
-// Calls `visit` with each element below `top`, in document order.
-template <typename Visit> void eachElementBelow(const pugi::xml_node &top, Visit visit)
-{
-    for (pugi::xml_node node = top.first_child(); node;) {
-        if (node.type() == pugi::node_element)
-            visit(node);
-        if (const pugi::xml_node child = node.first_child()) {
-            node = child;
-            continue;
-        }
-        while (node != top && !node.next_sibling())
-            node = node.parent();
-        node = node == top ? pugi::xml_node() : node.next_sibling();
-    }
-}
-
-// Matches the parser's elements below `top` with `elements`, found in the bytes
-// from `offset` on, in order, and adds the bookmarks among them that may be
-// Sorvane's to read.candidates, placed in the whole file. Throws unless they
-// are the same elements: an edit in place is made only where both agree.
-void matchElements(const pugi::xml_node &top, const std::vector<XmlElement> &elements,
-                   std::size_t offset, ReadPlaces &read)
-{
-    std::size_t index = 0;
-    bool same = true;
-    eachElementBelow(top, [&](const pugi::xml_node &node) {
-        same = same && index < elements.size() && elements[index].name == node.name();
-        if (same && elements[index].name == "bookmark" &&
-            !insideBookmark(elements, elements[index]) && sorvaneLetter(node)) {
-            XmlElement placed = elements[index];
-            for (std::size_t *at :
-                 {&placed.start, &placed.startTagEnd, &placed.endTag, &placed.end,
-                  &placed.textBefore, &placed.textBeforeEndTag, &placed.firstChild})
-                *at += offset;
-            read.candidates.push_back(placed);
-        }
-        ++index;
-    });
-    if (!same || index != elements.size())
-        throw Error("the places file's elements cannot be told apart in its bytes");
-}
-
-// The file parsed whole: what says why a file is refused.
-ReadPlaces readWhole(std::string_view xml)
-{
-    const std::vector<XmlElement> elements = detail::xmlElements(xml);
-    ReadPlaces read;
-    pugi::xml_document document;
-    read.hasNamespace = parseXbel(document, xml, "the places file").attribute("xmlns:bookmark");
-    matchElements(document, elements, 0, read);
-    read.root = *std::find_if(elements.begin(), elements.end(),
-                              [](const XmlElement &e) { return e.parent < 0; });
-    return read;
-}
-
-// How much of the root's content one parse takes at most, in whole children:
-// parsed a piece at a time, a large file never has its whole tree in memory.
-constexpr std::size_t PieceSize = std::size_t(64) << 10;
-
-// The file parsed in pieces where its bytes show them: the file with its root
-// emptied, then the root's content, whole children at a time, each inside an
-// element of its own. A well-formed file is well-formed in each piece and the
-// pieces only where the file is; each piece's elements must be those found in
-// its bytes. Throws platform::Error when a piece fails, the bytes cannot be
-// told apart this way, or the file is not an XBEL document: readWhole then
-// decides.
-ReadPlaces readInPieces(std::string_view xml)
-{
-    // The root and its children; no other element may stand beside the root,
-    // and it must be closed.
-    const std::vector<XmlElement> outline = detail::xmlElements(xml, 1);
-    const auto topLevel = std::count_if(outline.begin(), outline.end(),
-                                        [](const XmlElement &e) { return e.parent < 0; });
-    if (topLevel != 1 || outline[0].end == 0)
-        throw Error("the places file's root cannot be told apart in its bytes");
-    ReadPlaces read;
-    read.root = outline[0];
-    const XmlElement &root = read.root;
-
-    pugi::xml_document document;
-    const std::string emptied =
-        root.empty ? std::string(xml)
-                   : std::string(xml.substr(0, root.startTagEnd)).append(xml.substr(root.endTag));
-    const pugi::xml_node top = parseXbel(document, emptied, "the places file");
-    read.hasNamespace = top.attribute("xmlns:bookmark");
-    if (top.first_child() || std::string_view(root.name) != top.name())
-        throw Error("the places file's root cannot be told apart in its bytes");
-    if (root.empty)
-        return read;
-
-    std::string piece;
-    std::size_t from = root.startTagEnd;
-    for (std::size_t child = 1;;) {
-        std::size_t to = from;
-        std::size_t next = child;
-        while (next < outline.size() && (next == child || to - from < PieceSize))
-            to = outline[next++].end;
-        const bool last = next == outline.size();
-        if (last)
-            to = root.endTag;
-        if (to < from || to > root.endTag)
-            throw Error("the places file's root cannot be told apart in its bytes");
-        const std::string_view bytes = xml.substr(from, to - from);
-        piece.assign("<x>").append(bytes).append("</x>");
-        const pugi::xml_parse_result parsed = document.load_buffer_inplace(
-            piece.data(), piece.size(), ParseOptions & ~pugi::parse_ws_pcdata, pugi::encoding_utf8);
-        const pugi::xml_node wrapper = document.first_child();
-        if (!parsed || wrapper.type() != pugi::node_element || wrapper.next_sibling())
-            throw Error("a piece of the places file is not well-formed XML");
-        matchElements(wrapper, detail::xmlElements(bytes), from, read);
-        if (last)
-            return read;
-        from = to;
-        child = next;
-    }
-}
-
-// Reads `xml`, a places file. Throws platform::Error unless it is a
-// well-formed XBEL document in UTF-8.
+// Reads `xml`, a places file, in one pass. Throws platform::Error unless it is
+// a well-formed XBEL document in UTF-8. Only a bookmark whose bytes hold our
+// ID's prefix, or a reference that could spell it, can be Sorvane's: the
+// others are never read again.
 ReadPlaces readPlaces(std::string_view xml)
 {
-    checkCharacters(xml, "the places file");
-    try {
-        return readInPieces(xml);
-    } catch (const Error &) {
-        // A file that cannot be read in pieces is read whole, which tells why
-        // it is refused, or takes it.
-        return readWhole(xml);
-    }
+    // Our ID's prefix is looked for once through the whole file, each time
+    // from the first bookmark not yet passed.
+    const std::boyer_moore_horspool_searcher prefix(SorvanePlaceIdPrefix.begin(),
+                                                    SorvanePlaceIdPrefix.end());
+    const auto prefixFrom = [&](std::size_t from) {
+        return std::size_t(std::search(xml.begin() + std::ptrdiff_t(from), xml.end(), prefix) -
+                           xml.begin());
+    };
+    std::size_t found = 0;
+    ReadPlaces read;
+    const XmlOutline outline =
+        detail::xmlOutline(xml, "the places file", "bookmark", [&](const XmlElement &bookmark) {
+            if (found < bookmark.start)
+                found = prefixFrom(bookmark.start);
+            if (bookmark.references || found + SorvanePlaceIdPrefix.size() <= bookmark.end)
+                read.candidates.push_back(bookmark);
+        });
+    if (outline.root.name != "xbel")
+        throw Error("the places file has no xbel element");
+    read.root = outline.root;
+    read.hasNamespace = std::find(outline.rootAttributes.begin(), outline.rootAttributes.end(),
+                                  "xmlns:bookmark") != outline.rootAttributes.end();
+    return read;
 }
 
 std::string applied(std::string_view xml, std::vector<Splice> splices)
@@ -427,9 +249,8 @@ std::string kdePlacesWith(std::string_view xml, const std::vector<Place> &places
 
     std::vector<Splice> splices;
     std::vector<char> kept;
-    // A bookmark whose ID reads as Sorvane's without the blank text is the
-    // only one that can be Sorvane's with it: only those are read again whole,
-    // blank text and all, as they are written back.
+    // Each that may be Sorvane's is read whole, blank text and all, as it is
+    // written back.
     for (const XmlElement &element : read.candidates) {
         pugi::xml_document bookmark;
         const std::string_view text = xml.substr(element.start, element.end - element.start);

@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -83,11 +85,13 @@ private:
 void removeLeftovers(const std::filesystem::path &folder, const std::filesystem::path &file)
 {
     const std::string prefix = file.filename().string() + std::string(TemporarySuffix);
-    std::error_code error;
-    for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
+    const std::unique_ptr<DIR, int (*)(DIR *)> listing(::opendir(folder.c_str()), ::closedir);
+    if (!listing)
+        return;
+    while (const dirent *entry = ::readdir(listing.get())) {
+        const std::string_view name = entry->d_name;
         if (name.size() == prefix.size() + 6 && name.starts_with(prefix))
-            std::filesystem::remove(entry.path(), error);
+            ::unlinkat(::dirfd(listing.get()), entry->d_name, 0);
     }
 }
 
@@ -174,13 +178,13 @@ public:
     }
 
     // Writes `text`, gives the file `mode` when there is one (else it stays
-    // 0600), flushes and closes it.
-    void write(std::string_view text, std::optional<mode_t> mode)
+    // 0600), flushes it as `durability` says and closes it.
+    void write(std::string_view text, std::optional<mode_t> mode, Durability durability)
     {
         writeAll(fd_.get(), text, path_);
         if (mode && ::fchmod(fd_.get(), *mode) != 0)
             throw Error(systemFailure("cannot set the mode of", path_));
-        if (::fsync(fd_.get()) != 0)
+        if (durability == Durability::Flushed && ::fsync(fd_.get()) != 0)
             throw Error(systemFailure("cannot flush", path_));
         struct stat status
         {};
@@ -258,7 +262,7 @@ public:
             if (base.mode ? *next == base.text : next->empty())
                 return Outcome::Unchanged;
             TemporaryFile temporary(target_);
-            temporary.write(*next, base.mode);
+            temporary.write(*next, base.mode, rules_.durability);
             const Swap swap = base.mode ? temporary.exchange() : temporary.createFile();
             if (swap == Swap::Done && (!base.mode || displacedOnly(temporary, base)))
                 return Outcome::Written;
@@ -366,6 +370,8 @@ bool replaceFile(const std::filesystem::path &path, const ReplaceRules &rules,
     const Outcome outcome = Replace(target, rules, change).run();
     if (outcome != Outcome::Written)
         return outcome == Outcome::Unchanged;
+    if (rules.durability == Durability::WholeOnly)
+        return true;
     try {
         flushFolder(folder);
     } catch (const Error &flush) {

@@ -28,12 +28,25 @@ enum class WriterLock {
     Folder,
 };
 
+// Whether a replace that counts is on the disk, or only whole.
+enum class Durability {
+    // The new file and its folder are flushed before the replace returns: the
+    // file survives a power cut as it was written, for files kept for good.
+    Flushed,
+    // Nothing is flushed: a reader finds the old file or the new one whole,
+    // never a part, but a power cut may take the change. For what lasts only as
+    // long as the login (the runtime folder is in memory then), where a flush
+    // is a wait on the disk for nothing.
+    WholeOnly,
+};
+
 struct ReplaceRules
 {
     WriterLock lock = WriterLock::LockFile;
     MissingFile missing = MissingFile::Create;
     // A file larger than this is neither read nor replaced.
     std::optional<std::size_t> largest;
+    Durability durability = Durability::Flushed;
 };
 
 // The new bytes of a file from its current content (no mode and no bytes when it
@@ -51,11 +64,11 @@ using FileChange = std::function<std::optional<std::string>(const FileContent &c
 //
 // Other programs (the file managers, an editor) write the file without a lock,
 // so the new bytes go to a temporary file beside it, flushed and with the file's
-// mode, that is exchanged with the file (renameat2 RENAME_EXCHANGE): what that
-// displaced is compared with what `change` was given, and when another writer got
-// in between, `change` is applied to that writer's text, which is exchanged in
-// again, a few times at most. Where the file system cannot exchange, the file is
-// read again just before a plain rename instead, which narrows that window.
+// mode (flushed unless `rules.durability` says WholeOnly), that is exchanged with the file
+// (renameat2 RENAME_EXCHANGE): what that displaced is compared with what `change` was given, and
+// when another writer got in between, `change` is applied to that writer's text, which is exchanged
+// in again, a few times at most. Where the file system cannot exchange, the file is read again just
+// before a plain rename instead, which narrows that window.
 //
 // Returns false when `change` refused, true when the file holds the change (or
 // needed none). Once the new file is in place the write counts: a folder flush

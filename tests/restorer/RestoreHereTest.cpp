@@ -1,4 +1,5 @@
 #include "platform/drives/LoginReport.h"
+#include "platform/drives/SubstProgram.h"
 #include "restorer/Form1.h"
 #include "tests/support/FolderEvents.h"
 #include "tests/support/PrefixFolders.h"
@@ -79,6 +80,35 @@ TEST(RestoreHere, TheEarlierOfTwoSlotsOnOneLetterWinsEveryTime)
         ASSERT_EQ(fs::read_symlink(environment.drivesFolder() / "Q:"), earlier)
             << "restore " << restore;
     }
+}
+
+// The commands of one pass work in the drives folder that passed the checks:
+// one put at its path afterwards, which no check would pass (open to all), gets
+// no link, and the folder held gets the pass's later links all the same.
+TEST(RestoreHere, APassMapsIntoTheFolderThatPassedItsChecks)
+{
+    TempEnvironment environment;
+    const fs::path data = environment.root() / "data";
+    fs::create_directories(data);
+    platform::SubstPass pass;
+    EXPECT_EQ(pass.drives(), nullptr);
+    ASSERT_EQ(pass.run({"Y:", data.string()}), std::nullopt);
+    ASSERT_NE(pass.drives(), nullptr);
+    EXPECT_EQ(pass.drives()->path, environment.drivesFolder());
+    const fs::path held = environment.root() / "held";
+    fs::rename(environment.drivesFolder(), held);
+    fs::create_directory(environment.drivesFolder());
+    fs::permissions(environment.drivesFolder(), fs::perms::all);
+
+    EXPECT_EQ(pass.run({"Z:", data.string()}), std::nullopt);
+    EXPECT_EQ(fs::read_symlink(held / "Z:"), data);
+    EXPECT_TRUE(fs::is_empty(environment.drivesFolder()));
+    EXPECT_EQ(pass.run({"Z:", data.string()}), "Drive already SUBSTed");
+    EXPECT_EQ(pass.run({"Y:", "/D"}), std::nullopt);
+    EXPECT_FALSE(fs::is_symlink(held / "Y:"));
+    // A pass of its own checks the folder at the path, and refuses it.
+    EXPECT_NE(platform::SubstPass().run({"X:", data.string()}), std::nullopt);
+    EXPECT_TRUE(fs::is_empty(environment.drivesFolder()));
 }
 
 namespace {

@@ -67,6 +67,7 @@ TEST_F(SubstProcess, RefusesWithTheOriginalsMessages)
 {
     testing_support::writeFile(root() / "file.txt", "");
     fs::create_symlink(folder(), drives() / "Y:");
+    testing_support::writeFile(drives() / "V:", "");
     struct Case
     {
         const char *name;
@@ -81,6 +82,12 @@ TEST_F(SubstProcess, RefusesWithTheOriginalsMessages)
         {"drive alone", {"Z:"}, "subst: Incorrect number of parameters - Z:\n"},
         {"too many", {"Z:", "/a", "b"}, "subst: Incorrect number of parameters - b\n"},
         {"already mapped", {"y:", folder().string()}, "subst: Drive already SUBSTed\n"},
+        {"already mapped, to a folder that is not there",
+         {"y:", (root() / "missing").string()},
+         "subst: Drive already SUBSTed\n"},
+        {"a file where the link would go",
+         {"v:", folder().string()},
+         "subst: Drive already SUBSTed\n"},
         {"missing folder",
          {"Z:", (root() / "missing").string()},
          "subst: Path not found - " + (root() / "missing").string() + "\n"},

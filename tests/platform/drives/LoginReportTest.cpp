@@ -1,5 +1,6 @@
 #include "platform/drives/LoginReport.h"
 
+#include <ctime>
 #include <gtest/gtest.h>
 
 using platform::LoginReport;
@@ -64,4 +65,22 @@ TEST(LoginReport, WhatIsNotAReportIsNone)
     for (const auto &row : rows)
         EXPECT_EQ(platform::parseLoginReport(row.text), std::nullopt) << row.name;
     EXPECT_TRUE(platform::parseLoginReport(Header)) << "a report of no slots";
+}
+
+// The time is UTC as gmtime gives it, read between two looks at the clock.
+TEST(LoginReport, TimeIsTheClockInUtc)
+{
+    const auto utc = [](std::time_t at) {
+        std::tm parts{};
+        gmtime_r(&at, &parts);
+        char text[32];
+        return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts));
+    };
+    const std::time_t before = std::time(nullptr);
+    const std::string time = platform::loginReportTime();
+    const std::time_t after = std::time(nullptr);
+    bool within = false;
+    for (std::time_t at = before; at <= after; ++at)
+        within = within || time == utc(at);
+    EXPECT_TRUE(within) << time << " is not between " << utc(before) << " and " << utc(after);
 }

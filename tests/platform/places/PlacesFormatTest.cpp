@@ -235,14 +235,37 @@ TEST(KdePlaces, OnlySorvanesBookmarksChangeAndEverythingElseStays)
              "</title><info><metadata owner=\"http://www.kde.org\"><ID>org.sorvane.Sorvane/Z</ID>"
              "</metadata></info></bookmark>\n </folder>\n" +
              KdeTail},
+        {"ours spelled with a reference or in CDATA is found and goes when stale",
+         KdeHead +
+             " <bookmark href=\"file:///old/Y:\"><info><metadata owner=\"http://www.kde.org\">"
+             "<ID>org.sorvane.Sorvane&#x2F;Y</ID></metadata></info></bookmark>\n"
+             " <bookmark href=\"file:///old/X:\"><info><metadata owner=\"http://www.kde.org\">"
+             "<ID><![CDATA[org.sorvane.Sorvane/X]]></ID></metadata></info></bookmark>\n" +
+             KdeHome + KdeTail,
+         {},
+         KdeHead + KdeHome + KdeTail},
+        {"every other kind of markup stays as written",
+         "<?xml version='1.0' encoding='UTF-8' ?>\n<!-- before -->\n<?kde x?>\n"
+         "<!DOCTYPE xbel PUBLIC \"+//IDN python.org//DTD XML Bookmark Exchange Language 1.0//EN\" "
+         "'http://www.python.org/topics/xml/dtds/xbel-1.0.dtd' [\n <!ENTITY q \"]>'\">\n"
+         " <!-- a ']' and a '>' -->\n <?pi ]>?>\n %pe;\n <!ATTLIST xbel a CDATA '<>'>\n]>\n"
+         "<xbel a='&q;' b=\"&#9;\" >\n <separator/><separator />\n <!-- x - y -->\n"
+         " <?p <x>?>\n <folder><title>&#x10FFFF;</title></folder >\n</xbel >\n<!-- after -->\n",
+         {},
+         "<?xml version='1.0' encoding='UTF-8' ?>\n<!-- before -->\n<?kde x?>\n"
+         "<!DOCTYPE xbel PUBLIC \"+//IDN python.org//DTD XML Bookmark Exchange Language 1.0//EN\" "
+         "'http://www.python.org/topics/xml/dtds/xbel-1.0.dtd' [\n <!ENTITY q \"]>'\">\n"
+         " <!-- a ']' and a '>' -->\n <?pi ]>?>\n %pe;\n <!ATTLIST xbel a CDATA '<>'>\n]>\n"
+         "<xbel a='&q;' b=\"&#9;\" >\n <separator/><separator />\n <!-- x - y -->\n"
+         " <?p <x>?>\n <folder><title>&#x10FFFF;</title></folder >\n</xbel >\n<!-- after -->\n"},
     };
     for (const EditCase &row : cases)
         EXPECT_EQ(platform::kdePlacesWith(row.text, row.places), row.expected) << row.name;
 }
 
-// A file far larger than one piece of its reading comes out as a small one
-// does: ours found and edited in any piece, nested ones too, every other byte
-// kept; a fault deep inside it is refused as in a small file.
+// A large file comes out as a small one does: ours found and edited anywhere,
+// nested ones too, every other byte kept; a fault deep inside it is refused as
+// in a small file.
 TEST(KdePlaces, ALargeFileIsEditedAsASmallOne)
 {
     const auto usersFrom = [](int first, int count) {
@@ -309,7 +332,30 @@ TEST(KdePlaces, AFileThatIsNoXbelDocumentIsRefused)
         {"two roots", "<xbel/><xbel/>"},
         {"text outside the root", "<xbel/>stray"},
         {"not UTF-8", "<xbel><bookmark><title>caf\xE9</title></bookmark></xbel>"},
+        {"not UTF-8 in a name", "<xbel><bookmark\x80/></xbel>"},
         {"a control character", "<xbel><bookmark><title>\x01</title></bookmark></xbel>"},
+        {"U+FFFE", "<xbel><bookmark><title>\xEF\xBF\xBE</title></bookmark></xbel>"},
+        {"a '&' that starts no reference",
+         "<xbel><bookmark><title>a & b</title></bookmark></xbel>"},
+        {"a reference without its ';'", "<xbel><bookmark><title>&amp</title></bookmark></xbel>"},
+        {"a reference to a control character", "<xbel><bookmark title=\"&#1;\"/></xbel>"},
+        {"a reference past Unicode", "<xbel><bookmark><title>&#x110000;</title></bookmark></xbel>"},
+        {"'<' in an attribute value", "<xbel><bookmark href=\"a<b\"/></xbel>"},
+        {"an attribute without quotes", "<xbel><bookmark href=a/></xbel>"},
+        {"an attribute without a value", "<xbel><bookmark href/></xbel>"},
+        {"attributes without a blank between", "<xbel><bookmark a=\"1\"b=\"2\"/></xbel>"},
+        {"an end tag longer than its element's", "<xbel><bookmark></bookmarks></xbel>"},
+        {"\"--\" inside a comment", "<xbel><!-- a -- b --></xbel>"},
+        {"\"]]>\" in character data", "<xbel>]]></xbel>"},
+        {"a comment not closed", "<xbel><!-- </xbel>"},
+        {"a processing instruction not closed", "<xbel><?pi </xbel>"},
+        {"a CDATA section not closed", "<xbel><![CDATA[ </xbel>"},
+        {"a declaration not at the start", "\n<?xml version=\"1.0\"?><xbel/>"},
+        {"a doctype after the root", "<xbel/><!DOCTYPE xbel>"},
+        {"two doctypes", "<!DOCTYPE xbel><!DOCTYPE xbel><xbel/>"},
+        {"an internal subset not closed", "<!DOCTYPE xbel [<!ENTITY a \"b\">"},
+        {"markup a doctype cannot hold", "<!DOCTYPE xbel [<xbel/>]><xbel/>"},
+        {"CDATA outside the root", "<![CDATA[x]]><xbel/>"},
     };
     for (const auto &[name, text] : cases)
         EXPECT_THROW(platform::kdePlacesWith(text, {Z}), platform::Error) << name;

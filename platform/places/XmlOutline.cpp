@@ -1,0 +1,587 @@
+#include "platform/places/XmlOutline.h"
+
+#include "platform/PlatformError.h"
+#include "platform/Utf8.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace platform::detail {
+
+namespace {
+
+using ByteSet = std::array<bool, 256>;
+
+// The bytes a scan stops at: those of `marks`, and every byte that is not a
+// character XML holds alone in ASCII (the controls but tab and the line ends,
+// and the bytes of a multi-byte character, which is checked where it stands).
+// One load a byte: a large file is nearly all bytes a scan passes.
+constexpr ByteSet stopsAt(std::string_view marks)
+{
+    ByteSet set{};
+    for (int byte = 0; byte < 256; ++byte)
+        set[std::size_t(byte)] =
+            (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte >= 0x80;
+    for (const char c : marks)
+        set[static_cast<unsigned char>(c)] = true;
+    return set;
+}
+
+constexpr ByteSet TextStops = stopsAt("<&]");
+constexpr ByteSet CommentStops = stopsAt("-");
+constexpr ByteSet InstructionStops = stopsAt("?");
+constexpr ByteSet CdataStops = stopsAt("]");
+constexpr ByteSet DeclarationStops = stopsAt("\"'<>");
+constexpr ByteSet ValueStops[2] = {stopsAt("\"<&"), stopsAt("'<&")};
+constexpr ByteSet LiteralStops[2] = {stopsAt("\""), stopsAt("'")};
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The ASCII bytes that may start a name, and those that may stand in one.
+// Every character beyond ASCII may too, as any reader of a places file takes it.
+constexpr ByteSet nameBytes(bool start)
+{
+    ByteSet set{};
+    for (int byte = 0; byte < 0x80; ++byte)
+        set[std::size_t(byte)] =
+            (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte == '_' ||
+            byte == ':' || (!start && ((byte >= '0' && byte <= '9') || byte == '-' || byte == '.'));
+    return set;
+}
+
+constexpr ByteSet NameStarts = nameBytes(true);
+constexpr ByteSet NameBytes = nameBytes(false);
+
+bool isXmlCharacter(std::uint32_t c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+int digitValue(char c, bool hex)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (hex && c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// One pass over a document, front to back, with the elements still open on a
+// stack: nothing is read twice and no tree is built.
+class Reader
+{
+public:
+    Reader(std::string_view xml, std::string_view what, std::string_view outermostName,
+           const std::function<void(const XmlElement &)> &visit)
+        : xml_(xml), what_(what), outermostName_(outermostName), visit_(visit)
+    {}
+
+    XmlOutline read()
+    {
+        if (at("\xEF\xBB\xBF"))
+            i_ = 3;
+        if (at("<?xml") && i_ + 5 < xml_.size() && isBlank(xml_[i_ + 5]))
+            declaration();
+        bool doctypeSeen = false;
+        bool rootSeen = false;
+        for (;;) {
+            markupEnd_ = i_;
+            blanks();
+            if (i_ == xml_.size())
+                break;
+            if (xml_[i_] != '<')
+                fail("text outside the root element", i_);
+            if (at("<!--"))
+                comment();
+            else if (at("<?"))
+                instruction();
+            else if (at("<!DOCTYPE") && !doctypeSeen && !rootSeen)
+                doctypeSeen = doctype();
+            else if (at("<!"))
+                fail("a declaration out of place", i_);
+            else if (rootSeen)
+                fail("markup after the root element", i_);
+            else
+                rootSeen = element();
+        }
+        if (!rootSeen)
+            fail("no root element", i_);
+        return std::move(outline_);
+    }
+
+private:
+    [[noreturn]] void fail(std::string_view why, std::size_t at) const
+    {
+        throw Error(std::string(what_) + " is not well-formed XML (" + std::string(why) +
+                    " at byte " + std::to_string(at) + ")");
+    }
+
+    // Whether the bytes from here are `text`; a literal, compared without a call.
+    template <std::size_t Size> bool at(const char (&text)[Size]) const
+    {
+        return xml_.size() - i_ >= Size - 1 && std::memcmp(xml_.data() + i_, text, Size - 1) == 0;
+    }
+
+    unsigned char byte() const { return static_cast<unsigned char>(xml_[i_]); }
+
+    // Passes the character at a byte a scan stops at that is no mark: the
+    // start of a multi-byte character, or a control.
+    void character()
+    {
+        const std::size_t from = i_;
+        const std::optional<char32_t> c = nextUtf8CodePoint(xml_, i_);
+        if (!c)
+            throw Error(std::string(what_) + " is not UTF-8 at byte " + std::to_string(from));
+        if (!isXmlCharacter(*c))
+            throw Error(std::string(what_) + " holds a character XML cannot hold at byte " +
+                        std::to_string(from));
+    }
+
+    // Passes characters up to the next of the marks of `stops`, or the end.
+    void pass(const ByteSet &stops)
+    {
+        const char *const data = xml_.data();
+        const std::size_t size = xml_.size();
+        for (std::size_t i = i_;; i = i_) {
+            while (i < size && !stops[static_cast<unsigned char>(data[i])])
+                ++i;
+            i_ = i;
+            if (i == size)
+                return;
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (c >= 0x20 && c < 0x80)
+                return;
+            character();
+        }
+    }
+
+    bool blanks()
+    {
+        const std::size_t from = i_;
+        std::size_t i = from;
+        while (i < xml_.size() && isBlank(xml_[i]))
+            ++i;
+        i_ = i;
+        return i > from;
+    }
+
+    // Passes the name that starts here; empty, passing nothing, when none does.
+    std::string_view name()
+    {
+        const std::size_t from = i_;
+        if (i_ == xml_.size() || !(NameStarts[byte()] || byte() >= 0x80))
+            return {};
+        const char *const data = xml_.data();
+        const std::size_t size = xml_.size();
+        for (std::size_t i = i_;; i = i_) {
+            while (i < size && NameBytes[static_cast<unsigned char>(data[i])])
+                ++i;
+            i_ = i;
+            if (i == size || static_cast<unsigned char>(data[i]) < 0x80)
+                return xml_.substr(from, i - from);
+            character();
+        }
+    }
+
+    // Whether the name that starts here is `name`, passing it when it is.
+    bool passName(std::string_view name)
+    {
+        if (xml_.size() - i_ < name.size())
+            return false;
+        for (std::size_t k = 0; k < name.size(); ++k) {
+            if (xml_[i_ + k] != name[k])
+                return false;
+        }
+        const std::size_t end = i_ + name.size();
+        if (end < xml_.size() && (NameBytes[static_cast<unsigned char>(xml_[end])] ||
+                                  static_cast<unsigned char>(xml_[end]) >= 0x80))
+            return false;
+        i_ = end;
+        return true;
+    }
+
+    bool isOutermostName(std::string_view name) const
+    {
+        return name.size() == outermostName_.size() && name[0] == outermostName_[0] &&
+               name == outermostName_;
+    }
+
+    // Passes "&name;", "&#digits;" or "&#xhex;", setting `seen`.
+    void reference(bool &seen)
+    {
+        const std::size_t from = i_++;
+        if (at("#")) {
+            ++i_;
+            const bool hex = at("x");
+            if (hex)
+                ++i_;
+            std::uint32_t value = 0;
+            const std::size_t digits = i_;
+            for (int digit; i_ < xml_.size() && (digit = digitValue(xml_[i_], hex)) >= 0; ++i_)
+                value = std::min<std::uint32_t>(value * (hex ? 16 : 10) + std::uint32_t(digit),
+                                                0x110000);
+            if (i_ == digits || !at(";") || !isXmlCharacter(value))
+                fail("a character reference to no character XML holds", from);
+        } else if (name().empty() || !at(";")) {
+            fail("a '&' that starts no reference", from);
+        }
+        ++i_;
+        seen = true;
+    }
+
+    // Passes a quoted literal of the doctype or the declaration.
+    void literal(std::size_t markup)
+    {
+        const char quote = xml_[i_++];
+        pass(LiteralStops[quote == '\'']);
+        if (i_ == xml_.size())
+            fail("a quoted value not closed", markup);
+        ++i_;
+    }
+
+    void comment()
+    {
+        const std::size_t from = i_;
+        i_ += 4;
+        for (;;) {
+            pass(CommentStops);
+            if (i_ == xml_.size())
+                fail("a comment not closed", from);
+            if (at("-->")) {
+                i_ += 3;
+                return;
+            }
+            if (at("--"))
+                fail("\"--\" inside a comment", i_);
+            ++i_;
+        }
+    }
+
+    void instruction()
+    {
+        const std::size_t from = i_;
+        i_ += 2;
+        const std::string_view target = name();
+        if (target.empty())
+            fail("a processing instruction without a name", from);
+        if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
+            (target[2] | 0x20) == 'l')
+            fail("an XML declaration out of place", from);
+        if (!blanks() && !at("?>"))
+            fail("a processing instruction's name run on", from);
+        passBeyond(InstructionStops, "?>", "a processing instruction not closed", from);
+    }
+
+    void cdata()
+    {
+        const std::size_t from = i_;
+        i_ += 9;
+        passBeyond(CdataStops, "]]>", "a CDATA section not closed", from);
+    }
+
+    // Passes characters up to just after `close`, whose first byte is the one
+    // mark of `stops`; `unclosed` says what fails at the end of the bytes.
+    template <std::size_t Size>
+    void passBeyond(const ByteSet &stops, const char (&close)[Size], std::string_view unclosed,
+                    std::size_t from)
+    {
+        for (;;) {
+            pass(stops);
+            if (i_ == xml_.size())
+                fail(unclosed, from);
+            if (at(close)) {
+                i_ += Size - 1;
+                return;
+            }
+            ++i_;
+        }
+    }
+
+    // The XML declaration: name="value" pairs, whatever their names.
+    void declaration()
+    {
+        const std::size_t from = i_;
+        i_ += 5;
+        for (;;) {
+            const bool blank = blanks();
+            if (at("?>")) {
+                i_ += 2;
+                return;
+            }
+            if (!blank || name().empty())
+                fail("an XML declaration that cannot be read", from);
+            blanks();
+            if (!at("="))
+                fail("an XML declaration that cannot be read", from);
+            ++i_;
+            blanks();
+            if (!at("\"") && !at("'"))
+                fail("an XML declaration that cannot be read", from);
+            literal(from);
+        }
+    }
+
+    // Passes the doctype: its name, external identifier and internal subset,
+    // whose declarations are passed over as quoted literals and other bytes.
+    // True, for the one doctype a document may have.
+    bool doctype()
+    {
+        const std::size_t from = i_;
+        i_ += 9;
+        if (!blanks() || name().empty())
+            fail("a doctype without a name", from);
+        for (;;) {
+            blanks();
+            if (i_ == xml_.size())
+                fail("a doctype not closed", from);
+            if (at(">")) {
+                ++i_;
+                return true;
+            }
+            if (at("\"") || at("'")) {
+                literal(from);
+            } else if (at("[")) {
+                ++i_;
+                internalSubset(from);
+                blanks();
+                if (!at(">"))
+                    fail("a doctype not closed", from);
+                ++i_;
+                return true;
+            } else if (name().empty()) {
+                fail("a doctype that cannot be read", i_);
+            }
+        }
+    }
+
+    void internalSubset(std::size_t doctype)
+    {
+        for (;;) {
+            blanks();
+            if (i_ == xml_.size())
+                fail("a doctype not closed", doctype);
+            if (at("]")) {
+                ++i_;
+                return;
+            }
+            if (at("%")) {
+                const std::size_t from = i_++;
+                if (name().empty() || !at(";"))
+                    fail("a parameter entity reference that cannot be read", from);
+                ++i_;
+            } else if (at("<!--")) {
+                comment();
+            } else if (at("<?")) {
+                instruction();
+            } else if (at("<!") && !at("<![")) {
+                markupDeclaration();
+            } else {
+                fail("markup a doctype cannot hold", i_);
+            }
+        }
+    }
+
+    void markupDeclaration()
+    {
+        const std::size_t from = i_;
+        i_ += 2;
+        if (name().empty())
+            fail("a declaration without a name", from);
+        for (;;) {
+            pass(DeclarationStops);
+            if (i_ == xml_.size())
+                fail("a declaration not closed", from);
+            if (at("<"))
+                fail("markup inside a declaration", i_);
+            if (at(">")) {
+                ++i_;
+                return;
+            }
+            literal(from);
+        }
+    }
+
+    // Passes a quoted attribute value; false, passing nothing, when no quote is here.
+    bool attributeValue(XmlElement &element)
+    {
+        if (!at("\"") && !at("'"))
+            return false;
+        const std::size_t from = i_;
+        const char quote = xml_[i_++];
+        for (;;) {
+            pass(ValueStops[quote == '\'']);
+            if (i_ == xml_.size())
+                fail("an attribute value not closed", from);
+            if (xml_[i_] == quote) {
+                ++i_;
+                return true;
+            }
+            if (at("<"))
+                fail("'<' in an attribute value", i_);
+            reference(element.references);
+        }
+    }
+
+    // Passes the root element and all it holds, its elements read one after
+    // the other. True, for the one root a document has.
+    bool element()
+    {
+        startTag();
+        while (!open_.empty()) {
+            pass(TextStops);
+            if (i_ == xml_.size())
+                fail("an element not closed", open_.back().start);
+            switch (xml_[i_]) {
+            case '<':
+                markup();
+                break;
+            case '&':
+                reference(open_.back().references);
+                break;
+            default:
+                if (at("]]>"))
+                    fail("\"]]>\" in character data", i_);
+                ++i_;
+            }
+        }
+        return true;
+    }
+
+    void markup()
+    {
+        if (i_ + 1 < xml_.size() && xml_[i_ + 1] == '/') {
+            endTag();
+            return;
+        }
+        if (open_.back().firstChild == 0)
+            open_.back().firstChild = i_;
+        if (at("<!--"))
+            comment();
+        else if (at("<![CDATA["))
+            cdata();
+        else if (at("<?"))
+            instruction();
+        else if (at("<!"))
+            fail("a declaration inside an element", i_);
+        else
+            startTag();
+        markupEnd_ = i_;
+    }
+
+    void startTag()
+    {
+        XmlElement element;
+        element.start = i_++;
+        element.textBefore = markupEnd_;
+        element.name = name();
+        if (element.name.empty())
+            fail("markup that is no tag", element.start);
+        const bool root = open_.empty();
+        for (;;) {
+            const bool blank = blanks();
+            if (at(">")) {
+                ++i_;
+                break;
+            }
+            if (at("/>")) {
+                i_ += 2;
+                element.empty = true;
+                break;
+            }
+            if (i_ == xml_.size())
+                fail("a start tag not closed", element.start);
+            const std::size_t from = i_;
+            const std::string_view attribute = name();
+            if (!blank || attribute.empty())
+                fail("a start tag that cannot be read", from);
+            blanks();
+            if (!at("="))
+                fail("an attribute without a value", from);
+            ++i_;
+            blanks();
+            if (!attributeValue(element))
+                fail("an attribute value without quotes", from);
+            if (root)
+                outline_.rootAttributes.push_back(attribute);
+        }
+        element.startTagEnd = i_;
+        ++outline_.elements;
+        if (element.empty) {
+            element.endTag = i_ - 2;
+            element.end = i_;
+            element.textBeforeEndTag = element.endTag;
+            element.firstChild = element.endTag;
+            closed(element);
+        } else {
+            if (isOutermostName(element.name))
+                ++openOutermost_;
+            open_.push_back(element);
+        }
+        markupEnd_ = i_;
+    }
+
+    void endTag()
+    {
+        XmlElement element = open_.back();
+        const std::size_t from = i_;
+        i_ += 2;
+        if (!passName(element.name))
+            fail("an end tag that is not its element's", from);
+        blanks();
+        if (!at(">"))
+            fail("an end tag not closed", from);
+        ++i_;
+        element.endTag = from;
+        element.end = i_;
+        element.textBeforeEndTag = markupEnd_;
+        if (element.firstChild == 0)
+            element.firstChild = from;
+        open_.pop_back();
+        if (isOutermostName(element.name))
+            --openOutermost_;
+        closed(element);
+        markupEnd_ = i_;
+    }
+
+    // Takes the element just read whole.
+    void closed(const XmlElement &element)
+    {
+        if (open_.empty())
+            outline_.root = element;
+        else
+            open_.back().references = open_.back().references || element.references;
+        if (openOutermost_ == 0 && isOutermostName(element.name))
+            visit_(element);
+    }
+
+    std::string_view xml_;
+    std::string_view what_;
+    std::string_view outermostName_;
+    const std::function<void(const XmlElement &)> &visit_;
+    std::size_t i_ = 0;
+    std::size_t markupEnd_ = 0; // where the character data after the last markup begins
+    std::vector<XmlElement> open_;
+    std::size_t openOutermost_ = 0; // how many of open_ are named outermostName_
+    XmlOutline outline_;
+};
+
+} // namespace
+
+XmlOutline xmlOutline(std::string_view xml, std::string_view what, std::string_view outermostName,
+                      const std::function<void(const XmlElement &)> &visit)
+{
+    return Reader(xml, what, outermostName, visit).read();
+}
+
+} // namespace platform::detail
