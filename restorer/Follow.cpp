@@ -81,12 +81,14 @@ void updateReport(const platform::LoginReport &restored,
                   const std::vector<std::pair<int, LoginSlot>> &settled)
 {
     try {
-        std::optional<platform::LoginReport> current = platform::readLoginReport();
-        platform::LoginReport report =
-            current && current->results.size() == restored.results.size() ? *current : restored;
-        for (const auto &[slot, line] : settled)
-            report.results[std::size_t(slot)] = line;
-        platform::writeLoginReport(report);
+        platform::updateLoginReport([&](std::optional<platform::LoginReport> current) {
+            platform::LoginReport report =
+                current && current->results.size() == restored.results.size() ? std::move(*current)
+                                                                              : restored;
+            for (const auto &[slot, line] : settled)
+                report.results[std::size_t(slot)] = line;
+            return report;
+        });
     } catch (const platform::Error &error) {
         platform::report(error.what());
     }

@@ -3,6 +3,7 @@
 #include "platform/drives/SlotState.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,15 @@ std::filesystem::path loginReportPath();
 // the folder above it as ensureDrivesFolder does. Throws platform::Error when a
 // step fails.
 void writeLoginReport(const LoginReport &report);
+
+// Replaces the report with what `change` makes of the one there (nullopt when
+// there is none, or what is there is not a report), read under the lock that
+// every writer of the report takes: a report another restore writes meanwhile
+// is what `change` is given, never overwritten unseen. Creates the folders as
+// writeLoginReport does. Throws as writeLoginReport and readLoginReport do, and
+// whatever `change` throws.
+void updateLoginReport(
+    const std::function<LoginReport(std::optional<LoginReport> current)> &change);
 
 // The report of this session's last restore; nullopt when there is none, or what
 // is there is not a report. Throws platform::Error when something is there that

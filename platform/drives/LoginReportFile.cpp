@@ -42,19 +42,34 @@ std::filesystem::path loginReportPath()
     return drivesFolder().parent_path() / "last-restore";
 }
 
+namespace {
+
+// The report's own rules. The folder's lock: the report gets no lock file of
+// its own beside it. It keeps a --follow run and a login run (or one by hand)
+// from replacing it at once, lets an update see what the other wrote, and lets
+// a writer remove what a killed one left. The report is of this login only:
+// whole is enough, a flush would wait on the disk where the runtime folder is
+// not in memory.
+const detail::ReplaceRules ReportRules{
+    detail::WriterLock::Folder, MissingFile::Create, {}, detail::Durability::WholeOnly};
+
+} // namespace
+
 void writeLoginReport(const LoginReport &report)
 {
     ensureDrivesFolder();
     const std::string text = formatLoginReport(report);
-    // The folder's lock: the report gets no lock file of its own beside it. It
-    // keeps a --follow run and a login run (or one by hand) from replacing it
-    // at once, and lets a writer remove what a killed one left. The report is
-    // of this login only: whole is enough, a flush would wait on the disk
-    // where the runtime folder is not in memory.
-    const detail::ReplaceRules rules{
-        detail::WriterLock::Folder, MissingFile::Create, {}, detail::Durability::WholeOnly};
-    detail::replaceFile(loginReportPath(), rules,
+    detail::replaceFile(loginReportPath(), ReportRules,
                         [&](const detail::FileContent &) { return text; });
+}
+
+void updateLoginReport(const std::function<LoginReport(std::optional<LoginReport> current)> &change)
+{
+    ensureDrivesFolder();
+    detail::replaceFile(loginReportPath(), ReportRules, [&](const detail::FileContent &current) {
+        return formatLoginReport(
+            change(current.mode ? parseLoginReport(current.text) : std::nullopt));
+    });
 }
 
 std::optional<LoginReport> readLoginReport()

@@ -61,7 +61,7 @@ class Lock
 {
 public:
     Lock(WriterLock kind, const std::filesystem::path &file, const std::filesystem::path &folder)
-        : path_(kind == WriterLock::LockFile ? ownLockFile(file) : folder),
+        : kind_(kind), path_(kind == WriterLock::LockFile ? ownLockFile(file) : folder),
           fd_(kind == WriterLock::LockFile
                   ? ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)
                   : ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
@@ -73,7 +73,11 @@ public:
         lockExclusive(fd_.get(), lockFile ? "cannot lock" : "cannot lock the folder", path_);
     }
 
+    // The folder held open when the lock is the folder's; else -1.
+    int folder() const { return kind_ == WriterLock::Folder ? fd_.get() : -1; }
+
 private:
+    WriterLock kind_;
     std::filesystem::path path_;
     Descriptor fd_;
 };
@@ -95,10 +99,12 @@ void removeLeftovers(const std::filesystem::path &folder, const std::filesystem:
     }
 }
 
-void flushFolder(const std::filesystem::path &folder)
+// Flushes `folder`, through `held` when that is the folder held open already.
+void flushFolder(const std::filesystem::path &folder, int held)
 {
-    Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!directory.valid() || ::fsync(directory.get()) != 0)
+    Descriptor opened(held >= 0 ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int directory = held >= 0 ? held : opened.get();
+    if (directory < 0 || ::fsync(directory) != 0)
         throw Error(systemFailure("cannot flush the folder", folder));
 }
 
@@ -373,7 +379,7 @@ bool replaceFile(const std::filesystem::path &path, const ReplaceRules &rules,
     if (rules.durability == Durability::WholeOnly)
         return true;
     try {
-        flushFolder(folder);
+        flushFolder(folder, lock.folder());
     } catch (const Error &flush) {
         report(flush.what());
     }

@@ -1,4 +1,5 @@
 #include "platform/drives/LoginReport.h"
+#include "tests/support/TempEnvironment.h"
 
 #include <ctime>
 #include <gtest/gtest.h>
@@ -83,4 +84,32 @@ TEST(LoginReport, TimeIsTheClockInUtc)
     for (std::time_t at = before; at <= after; ++at)
         within = within || time == utc(at);
     EXPECT_TRUE(within) << time << " is not between " << utc(before) << " and " << utc(after);
+}
+
+// An update is given what is there when it writes, under the writers' lock: the
+// report another restore wrote since, or nothing where there is no report. (A
+// change may be asked more than once; the last answer is the one written.)
+TEST(LoginReportFile, AnUpdateIsGivenTheReportThereNow)
+{
+    testing_support::TempEnvironment environment;
+    std::vector<std::optional<LoginReport>> given;
+    const auto update = [&](std::string time) {
+        std::optional<LoginReport> last;
+        platform::updateLoginReport([&](std::optional<LoginReport> current) {
+            last = current;
+            return LoginReport{time, {{LoginResult::Mapped, "Z", "/z", "", SlotState::Live}}};
+        });
+        given.push_back(last);
+    };
+    update("first");
+    const LoginReport byHand{"by hand", {}};
+    platform::writeLoginReport(byHand);
+    update("second");
+    testing_support::writeFile(platform::loginReportPath(), "not a report\n");
+    update("third");
+    ASSERT_EQ(given.size(), 3u);
+    EXPECT_EQ(given[0], std::nullopt);
+    EXPECT_EQ(given[1], byHand);
+    EXPECT_EQ(given[2], std::nullopt);
+    EXPECT_EQ(platform::readLoginReport()->time, "third");
 }
