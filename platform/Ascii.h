@@ -38,8 +38,13 @@ inline std::string lowerAscii(std::string_view text)
 
 constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+    // Equal bytes first: names are mostly compared with themselves, spelled alike.
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    return true;
 }
 
 constexpr bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The slot store and the mapping commands, shared by the manager and the restorer.
 // Values are UTF-8 text. The restorer links only the reading half (StoreRead.cpp),
@@ -37,10 +38,11 @@ class StoreSnapshot : public platform::ProfileSnapshot
 public:
     // The store's sections that a pass reads: a read of another section, which
     // no pass makes, reads the file.
-    StoreSnapshot()
-        : ProfileSnapshot(StoreFileName,
-                          {DriveSection, FolderSection, VolumesSection, platform::OptionsSection})
-    {}
+    StoreSnapshot() : ProfileSnapshot(StoreFileName, sections()) {}
+
+private:
+    // Drive, Folder, Volumes and Options.
+    static const std::vector<std::string_view> &sections();
 };
 
 // Writes `value` under `key` in `section` of the slot store; an empty value keeps

@@ -13,6 +13,14 @@ std::string SlotKey(std::int16_t slot)
     return std::to_string(slot);
 }
 
+const std::vector<std::string_view> &StoreSnapshot::sections()
+{
+    // Made once: the manager takes a snapshot at every rebuild of its list.
+    static const std::vector<std::string_view> names{DriveSection, FolderSection, VolumesSection,
+                                                     platform::OptionsSection};
+    return names;
+}
+
 std::string GetIniValue(const std::string &section, const std::string &key)
 {
     // The value ends at its first NUL, as it does in the buffer the callers

@@ -40,50 +40,27 @@ bool ProfileValueSearch::finish(std::optional<std::string> value)
 
 bool ProfileValueSearch::feed(std::string_view text, bool complete)
 {
-    consumed_ = 0;
-    std::size_t position = 0;
-    if (!started_) {
-        if (!complete && text.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(text))
-            return false;
-        started_ = true;
-        position = textStart(text);
+    return lines_.feed(text, complete, *this);
+}
+
+std::size_t ProfileValueSearch::next(std::string_view text, std::size_t position,
+                                     std::size_t &tail) const
+{
+    return inSection_ ? nextKeyLine(text, position, key_, tail)
+                      : nextSectionLine(text, position, section_, tail);
+}
+
+bool ProfileValueSearch::take(std::string_view, const Line &line)
+{
+    if (!inSection_) {
+        inSection_ = line.kind == LineKind::Section && equalsIgnoringAsciiCase(line.name, section_);
+        return false;
     }
-    if (skipLine_) {
-        const std::size_t next = nextLineStart(text, 0);
-        if (next == std::string_view::npos) {
-            consumed_ = text.size();
-            return complete && finish(std::nullopt);
-        }
-        position = next;
-        skipLine_ = false;
-    }
-    for (;;) {
-        // Only a line that may start the section, or in it end it or hold the
-        // key, is split into its parts.
-        std::size_t tail = 0;
-        const std::size_t start = inSection_ ? nextKeyLine(text, position, key_, tail)
-                                             : nextSectionLine(text, position, section_, tail);
-        if (start == std::string_view::npos) {
-            if (complete)
-                return finish(std::nullopt);
-            skipLine_ = tail == std::string_view::npos;
-            consumed_ = skipLine_ ? text.size() : tail;
-            return false;
-        }
-        const Line line = lineAt(text, start);
-        if (!complete && !line.ended) {
-            consumed_ = start;
-            return false;
-        }
-        if (!inSection_)
-            inSection_ =
-                line.kind == LineKind::Section && equalsIgnoringAsciiCase(line.name, section_);
-        else if (line.kind == LineKind::Section)
-            return finish(std::nullopt);
-        else if (line.kind == LineKind::Key && equalsIgnoringAsciiCase(line.name, key_))
-            return finish(unquoted(line.value));
-        position = line.end;
-    }
+    if (line.kind == LineKind::Section)
+        return finish(std::nullopt);
+    if (line.kind == LineKind::Key && equalsIgnoringAsciiCase(line.name, key_))
+        return finish(unquoted(line.value));
+    return false;
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/profile/StreamedLines.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,20 +42,26 @@ public:
     // answer is known (always when `complete`); otherwise the caller drops the
     // first consumed() bytes of `text` and calls again with the rest and more.
     bool feed(std::string_view text, bool complete);
-    std::size_t consumed() const { return consumed_; }
+    std::size_t consumed() const { return lines_.consumed(); }
     // The value found; nullopt when the section or the key is missing.
     const std::optional<std::string> &value() const & { return value_; }
     std::optional<std::string> value() && { return std::move(value_); }
 
 private:
+    // What the lines are searched with: only a line that may start the section,
+    // or in it end it or hold the key, is split into its parts.
+    friend class profile_text::StreamedLines;
+    std::size_t next(std::string_view text, std::size_t position, std::size_t &tail) const;
+    void pass(std::string_view) {}
+    bool take(std::string_view text, const profile_text::Line &line);
+    bool end() { return finish(std::nullopt); }
+
     bool finish(std::optional<std::string> value);
 
     std::string_view section_;
     std::string_view key_;
-    bool started_ = false;   // the byte-order mark has been looked for
     bool inSection_ = false; // the section's header line has been passed
-    bool skipLine_ = false;  // the rest of the current line cannot matter
-    std::size_t consumed_ = 0;
+    profile_text::StreamedLines lines_;
     std::optional<std::string> value_;
 };
 

@@ -3,6 +3,8 @@
 #include "platform/Ascii.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace platform::profile_text {
@@ -70,10 +72,14 @@ std::size_t pastBlanks(std::string_view text, std::size_t i)
 template <typename Ends>
 bool mayBeNamed(std::string_view text, std::size_t i, std::string_view name, Ends ends)
 {
-    if (text.size() - i < name.size())
+    // Compared as far as the text goes: a difference there is certain, also in
+    // a piece of the text that ends inside the name.
+    const std::size_t compared = std::min(text.size() - i, name.size());
+    for (std::size_t k = 0; k < compared; ++k)
+        if (lowerAscii(text[i + k]) != lowerAscii(name[k]))
+            return false;
+    if (compared < name.size())
         return true;
-    if (!equalsIgnoringAsciiCase(text.substr(i, name.size()), name))
-        return false;
     i = pastBlanks(text, i + name.size());
     return i >= text.size() || ends(text[i]);
 }
@@ -90,14 +96,38 @@ bool endsSectionName(char c)
     return c == ']' || isLineEnd(c);
 }
 
-// False when the line starting at `lineStart`, whose first non-blank character
-// is '[', certainly names another section than `section`; true when it may name
-// it, also when `text` ends before that can be told. Lets the search pass over
-// other headers without splitting their lines.
-bool mayNameSection(std::string_view text, std::size_t lineStart, std::string_view section)
+// The bytes that may start one of `names`, in either letter case; every byte
+// when one of them is empty (it may be followed by anything). A set of bits, so
+// that making one for a short search costs next to nothing.
+class NameStarts
 {
-    return mayBeNamed(text, headerNameStart(text, lineStart), section, endsSectionName);
-}
+public:
+    explicit NameStarts(std::span<const std::string_view> names)
+    {
+        for (const std::string_view name : names) {
+            if (name.empty()) {
+                bits_.fill(~std::uint64_t(0));
+                return;
+            }
+            add(lowerAscii(name.front()));
+            add(upperAscii(name.front()));
+        }
+    }
+    bool mayStart(char c) const
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        return (bits_[byte / 64] >> (byte % 64)) & 1;
+    }
+
+private:
+    void add(char c)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        bits_[byte / 64] |= std::uint64_t(1) << (byte % 64);
+    }
+
+    std::array<std::uint64_t, 4> bits_{};
+};
 
 // False when the line starting at `lineStart` is certainly neither a section
 // header nor a line of `key`; true when it may be either, also when `text` ends
@@ -182,6 +212,56 @@ std::size_t nextLineStart(std::string_view text, std::size_t from)
     return lineEnd == std::string_view::npos ? lineEnd : lineEnd + lineEndLength(text, lineEnd);
 }
 
+std::size_t appendKeyLines(std::string_view text, std::size_t position, std::vector<KeyLine> &keys)
+{
+    const char *const data = text.data();
+    const char *const end = data + text.size();
+    const auto find = [end](const char *from, char c) {
+        const auto *found =
+            static_cast<const char *>(std::memchr(from, c, std::size_t(end - from)));
+        return found ? found : end;
+    };
+    // A line ends at the next LF or CR. Each is looked for again only once the
+    // lines have passed it, so that a text without CRs (or without LFs) costs
+    // one search of it, not one a line.
+    const char *lf = find(data + position, '\n');
+    const char *cr = find(data + position, '\r');
+    for (const char *line = data + position; line < end;) {
+        const char *first = line;
+        while (first < end && isProfileBlank(*first))
+            ++first;
+        if (lf < first)
+            lf = find(first, '\n');
+        if (cr < first)
+            cr = find(first, '\r');
+        const char *const contentEnd = std::min(lf, cr);
+        if (first < contentEnd && *first == '[')
+            return std::size_t(line - data);
+        if (first < contentEnd && *first != ';') {
+            // Byte by byte: a key is short, and a memchr costs more than it saves.
+            const char *equals = first;
+            while (equals < contentEnd && *equals != '=')
+                ++equals;
+            if (equals < contentEnd) {
+                const char *nameEnd = equals;
+                while (nameEnd > first && isProfileBlank(nameEnd[-1]))
+                    --nameEnd;
+                const char *value = equals + 1;
+                while (value < contentEnd && isProfileBlank(*value))
+                    ++value;
+                const char *valueEnd = contentEnd;
+                while (valueEnd > value && isProfileBlank(valueEnd[-1]))
+                    --valueEnd;
+                keys.push_back({{first, std::size_t(nameEnd - first)},
+                                {value, std::size_t(valueEnd - value)}});
+            }
+        }
+        line = contentEnd == end ? end
+                                 : contentEnd + lineEndLength(text, std::size_t(contentEnd - data));
+    }
+    return text.size();
+}
+
 std::size_t textStart(std::string_view text)
 {
     return text.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
@@ -190,18 +270,21 @@ std::size_t textStart(std::string_view text)
 std::size_t nextSectionLine(std::string_view text, std::size_t position, std::string_view section,
                             std::size_t &tail)
 {
-    return nextBracketLine(
-        text, position,
-        [&](std::size_t lineStart) { return mayNameSection(text, lineStart, section); }, tail);
+    return nextSectionLine(text, position, std::span(&section, 1), tail);
 }
 
 std::size_t nextSectionLine(std::string_view text, std::size_t position,
                             std::span<const std::string_view> sections, std::size_t &tail)
 {
+    // Other sections' headers are passed over by a name's first byte alone
+    // where they can: a search through a large file meets every one of them.
+    const NameStarts starts(sections);
     return nextBracketLine(
         text, position,
         [&](std::size_t lineStart) {
             const std::size_t name = headerNameStart(text, lineStart);
+            if (name < text.size() && !starts.mayStart(text[name]))
+                return false;
             return std::any_of(sections.begin(), sections.end(), [&](std::string_view section) {
                 return mayBeNamed(text, name, section, endsSectionName);
             });

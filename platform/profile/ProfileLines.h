@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <span>
 #include <string_view>
+#include <vector>
 
 // The line model that the profile reader and the profile editor share; not part
 // of the platform's interface. Lines end in LF, CRLF or a lone CR, as the Windows
@@ -44,6 +45,14 @@ struct Line
     std::string_view value; // raw value, trimmed, quotes still on
 };
 
+// A key line's parts, as lineAt tells them: its name and its raw value, both
+// trimmed, quotes still on.
+struct KeyLine
+{
+    std::string_view name;
+    std::string_view value;
+};
+
 bool isQuote(char c);
 
 // A value that one pair of matching quotes surrounds.
@@ -56,6 +65,13 @@ Line lineAt(std::string_view text, std::size_t begin);
 // The start of the line after the one that holds `from`; npos when no line end
 // follows `from` in `text`.
 std::size_t nextLineStart(std::string_view text, std::size_t from);
+
+// From the line start `position`, the key lines of `text` up to the first line
+// whose first non-blank character is '[' (a section header), appended to `keys`
+// in order: the lines that lineAt tells are keys, split as it splits them, at a
+// cost of about one memchr a line. Returns where that header line starts;
+// text.size() when there is none.
+std::size_t appendKeyLines(std::string_view text, std::size_t position, std::vector<KeyLine> &keys);
 
 // Where the text proper starts: after a UTF-8 byte-order mark, if any.
 std::size_t textStart(std::string_view text);

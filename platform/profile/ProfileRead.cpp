@@ -84,19 +84,18 @@ ProfileSnapshot::~ProfileSnapshot()
     innermostSnapshot = outer_;
 }
 
-std::optional<std::string> ProfileSnapshot::answer(std::string_view fileName,
-                                                   std::string_view section, std::string_view key,
-                                                   std::string_view defaultValue)
+const ProfileSnapshot *ProfileSnapshot::answering(std::string_view fileName,
+                                                  std::string_view section, std::size_t &index)
 {
     for (const ProfileSnapshot *snapshot = innermostSnapshot; snapshot;
          snapshot = snapshot->outer_) {
         if (snapshot->fileName_.empty() || snapshot->fileName_ != fileName)
             continue;
-        if (const std::size_t index = snapshot->sections_.indexOf(section);
-            index != SectionCapture::None)
-            return snapshot->value(index, key, defaultValue);
+        index = snapshot->sections_.indexOf(section);
+        if (index != SectionCapture::None)
+            return snapshot;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 std::string ProfileSnapshot::value(std::size_t index, std::string_view key,
@@ -128,9 +127,9 @@ std::string getPrivateProfileString(std::string_view section, std::string_view k
                                     std::string_view defaultValue, std::string_view fileName)
 {
     try {
-        if (std::optional<std::string> answer =
-                ProfileSnapshot::answer(fileName, section, key, defaultValue))
-            return std::move(*answer);
+        std::size_t index = 0;
+        if (const ProfileSnapshot *snapshot = ProfileSnapshot::answering(fileName, section, index))
+            return snapshot->value(index, key, defaultValue);
         return readProfileValue(profilePathName(fileName), section, key)
             .value_or(std::string(defaultValue));
     } catch (const std::exception &error) {

@@ -38,15 +38,17 @@ public:
     ProfileSnapshot(const ProfileSnapshot &) = delete;
     ProfileSnapshot &operator=(const ProfileSnapshot &) = delete;
 
-    // getPrivateProfileString's answer from the snapshot of this thread that
-    // answers for `section` of the file named `fileName`; nullopt when none does.
-    static std::optional<std::string> answer(std::string_view fileName, std::string_view section,
-                                             std::string_view key, std::string_view defaultValue);
+    // The innermost snapshot of this thread that answers for `section` of the
+    // file named `fileName`, `index` set to that section's in it; null when none
+    // does.
+    static const ProfileSnapshot *answering(std::string_view fileName, std::string_view section,
+                                            std::size_t &index);
 
-private:
-    // The answer from this reading for its kept section `index`.
+    // getPrivateProfileString's answer for `key` in the section `index` that
+    // answering found.
     std::string value(std::size_t index, std::string_view key, std::string_view defaultValue) const;
 
+private:
     std::string fileName_; // as named; empty when it could not be resolved
     // The reading goes on as the questions need it; what it answers never changes.
     mutable SectionCapture sections_;

@@ -11,13 +11,13 @@ using namespace profile_text;
 
 SectionCapture::SectionCapture(const std::vector<std::string_view> &sections)
 {
-    // Reserved whole, so that the names that unseen_ refers to never move.
     sections_.reserve(sections.size());
     for (const std::string_view section : sections) {
         const std::string_view name = trimmedProfileBlanks(section);
         if (indexOf(name) == None)
-            sections_.push_back({std::string(name), false, {}, {}});
+            sections_.push_back({std::string(name), false, {}, 0, 0});
     }
+    unseen_.reserve(sections_.size());
     for (const Section &section : sections_)
         unseen_.push_back(section.name);
 }
@@ -35,23 +35,46 @@ std::optional<std::string_view> SectionCapture::find(std::size_t index, std::str
 {
     // The first of duplicate keys wins, as in a search of the section's lines.
     const Section &kept = sections_[index];
-    const std::string_view text = kept.text;
     key = trimmedProfileBlanks(key);
-    for (const Key &line : kept.keys) {
-        if (equalsIgnoringAsciiCase(text.substr(line.name, line.nameSize), key)) {
-            std::string_view value = text.substr(line.value, line.valueSize);
-            if (hasOuterQuotes(value))
-                value = value.substr(1, value.size() - 2);
-            return value;
-        }
-    }
+    const KeyLine *const first = keys_.data() + kept.firstKey;
+    for (const KeyLine *line = first; line != first + kept.keyCount; ++line)
+        if (equalsIgnoringAsciiCase(line->name, key))
+            return line->value;
     return std::nullopt;
 }
 
-void SectionCapture::keep(std::string_view bytes)
+bool SectionCapture::feed(std::string_view text, bool complete)
+{
+    if (!open_ && unseen_.empty())
+        return end();
+    return lines_.feed(text, complete, *this);
+}
+
+std::size_t SectionCapture::next(std::string_view text, std::size_t position,
+                                 std::size_t &tail) const
+{
+    return open_ ? nextHeaderLine(text, position, tail)
+                 : nextSectionLine(text, position, unseen_, tail);
+}
+
+void SectionCapture::pass(std::string_view bytes)
 {
     if (open_)
         open_->text.append(bytes);
+}
+
+bool SectionCapture::take(std::string_view text, const Line &line)
+{
+    close();
+    const auto unseen = std::find_if(unseen_.begin(), unseen_.end(), [&](std::string_view name) {
+        return equalsIgnoringAsciiCase(name, line.name);
+    });
+    if (unseen != unseen_.end()) {
+        open_ = &sections_[indexOf(*unseen)];
+        unseen_.erase(unseen);
+    }
+    pass(text.substr(line.begin, line.end - line.begin));
+    return !open_ && unseen_.empty() && end();
 }
 
 void SectionCapture::close()
@@ -61,86 +84,25 @@ void SectionCapture::close()
     // The kept text starts with the section's header and ends before the next
     // header: its key lines are split as a search of the whole text splits them.
     const std::string_view text = open_->text;
-    for (std::size_t position = lineAt(text, 0).end; position < text.size();) {
-        const Line line = lineAt(text, position);
-        if (line.kind == LineKind::Section)
-            break;
-        if (line.kind == LineKind::Key)
-            open_->keys.push_back({std::size_t(line.name.data() - text.data()), line.name.size(),
-                                   std::size_t(line.value.data() - text.data()),
-                                   line.value.size()});
-        position = line.end;
-    }
+    open_->firstKey = keys_.size();
+    if (keys_.empty())
+        keys_.reserve(16);
+    appendKeyLines(text, lineAt(text, 0).end, keys_);
+    for (auto key = keys_.begin() + std::ptrdiff_t(open_->firstKey); key != keys_.end(); ++key)
+        if (hasOuterQuotes(key->value))
+            key->value = key->value.substr(1, key->value.size() - 2);
+    open_->keyCount = keys_.size() - open_->firstKey;
     open_->known = true;
     open_ = nullptr;
 }
 
-bool SectionCapture::finish()
+bool SectionCapture::end()
 {
     close();
     for (Section &section : sections_)
         section.known = true;
     unseen_.clear();
     return true;
-}
-
-bool SectionCapture::feed(std::string_view text, bool complete)
-{
-    consumed_ = 0;
-    std::size_t position = 0;
-    if (!started_) {
-        if (!complete && text.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(text))
-            return false;
-        started_ = true;
-        position = textStart(text);
-    }
-    if (inLine_) {
-        const std::size_t next = nextLineStart(text, 0);
-        if (next == std::string_view::npos) {
-            keep(text);
-            consumed_ = text.size();
-            return complete && finish();
-        }
-        keep(text.substr(0, next));
-        position = next;
-        inLine_ = false;
-    }
-    for (;;) {
-        if (!open_ && unseen_.empty())
-            return finish();
-        // A section being kept ends at any header; outside one, only a header
-        // that may start a section yet to be kept matters.
-        std::size_t tail = 0;
-        const std::size_t header = open_ ? nextHeaderLine(text, position, tail)
-                                         : nextSectionLine(text, position, unseen_, tail);
-        if (header == std::string_view::npos) {
-            if (complete) {
-                keep(text.substr(position));
-                return finish();
-            }
-            inLine_ = tail == std::string_view::npos;
-            consumed_ = inLine_ ? text.size() : tail;
-            keep(text.substr(position, consumed_ - position));
-            return false;
-        }
-        keep(text.substr(position, header - position));
-        const Line line = lineAt(text, header);
-        if (!complete && !line.ended) {
-            consumed_ = header;
-            return false;
-        }
-        close();
-        const auto unseen =
-            std::find_if(unseen_.begin(), unseen_.end(), [&](std::string_view name) {
-                return equalsIgnoringAsciiCase(name, line.name);
-            });
-        if (unseen != unseen_.end()) {
-            open_ = &sections_[indexOf(*unseen)];
-            unseen_.erase(unseen);
-        }
-        keep(text.substr(header, line.end - header));
-        position = line.end;
-    }
 }
 
 } // namespace platform

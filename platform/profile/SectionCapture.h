@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/profile/StreamedLines.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +35,7 @@ public:
     // drops the first consumed() bytes of `text` and calls again with the rest
     // and more.
     bool feed(std::string_view text, bool complete);
-    std::size_t consumed() const { return consumed_; }
+    std::size_t consumed() const { return lines_.consumed(); }
 
     // Whether the text read so far tells all of the kept section `index`: its
     // section ended, or the text did.
@@ -45,30 +47,34 @@ public:
     std::optional<std::string_view> find(std::size_t index, std::string_view key) const;
 
 private:
-    // Where a key line's parts are in a section's text.
-    struct Key
-    {
-        std::size_t name, nameSize, value, valueSize;
-    };
+    // What the lines are searched with: a section being kept ends at any header;
+    // outside one, only a header that may start a section yet to be kept matters.
+    friend class profile_text::StreamedLines;
+    std::size_t next(std::string_view text, std::size_t position, std::size_t &tail) const;
+    void pass(std::string_view bytes);
+    bool take(std::string_view text, const profile_text::Line &line);
+    bool end();
 
     struct Section
     {
         std::string name; // trimmed
         bool known = false;
-        std::string text;      // from its header line on, as far as it has been read
-        std::vector<Key> keys; // its key lines in order, once it is known
+        std::string text; // from its header line on, as far as it has been read
+        // Its key lines in keys_, in order, once it is known.
+        std::size_t firstKey = 0, keyCount = 0;
     };
 
-    void keep(std::string_view bytes);
     void close();
-    bool finish();
 
+    // Reserved whole and never grown, so that neither the names that unseen_
+    // refers to nor the texts that keys_ refers to ever move.
     std::vector<Section> sections_;
     std::vector<std::string_view> unseen_; // names of the sections whose header is yet to come
-    Section *open_ = nullptr;              // the section whose lines are being read
-    bool started_ = false;                 // the byte-order mark has been looked for
-    bool inLine_ = false;                  // the rest of the current line cannot be a header
-    std::size_t consumed_ = 0;
+    // The key lines of every section known, one section after the other, each
+    // value with one pair of outer quotes dropped.
+    std::vector<profile_text::KeyLine> keys_;
+    Section *open_ = nullptr; // the section whose lines are being read
+    profile_text::StreamedLines lines_;
 };
 
 } // namespace platform
