@@ -38,18 +38,23 @@ bool isLineEnd(char c)
 }
 
 // The first CR or LF at or after `from`; npos when there is none. Two memchr
-// runs, the second only up to the LF, keep a search over long lines fast.
+// runs, the second only up to the LF, keep a search over long lines fast; they
+// go a window at a time, so that in a text of lone CRs each line's search stops
+// near its end instead of running for an LF to the end of the text.
 std::size_t findLineEnd(std::string_view text, std::size_t from)
 {
-    if (from >= text.size())
-        return std::string_view::npos;
+    constexpr std::size_t Window = 4096;
     const char *data = text.data();
-    const char *start = data + from;
-    const auto *lf = static_cast<const char *>(std::memchr(start, '\n', text.size() - from));
-    const char *limit = lf ? lf : data + text.size();
-    const auto *cr = static_cast<const char *>(std::memchr(start, '\r', limit - start));
-    const char *first = cr ? cr : lf;
-    return first ? std::size_t(first - data) : std::string_view::npos;
+    for (std::size_t start = from; start < text.size(); start += Window) {
+        const std::size_t size = std::min(Window, text.size() - start);
+        const auto *lf = static_cast<const char *>(std::memchr(data + start, '\n', size));
+        const std::size_t before = lf ? std::size_t(lf - (data + start)) : size;
+        if (const auto *cr = static_cast<const char *>(std::memchr(data + start, '\r', before)))
+            return std::size_t(cr - data);
+        if (lf)
+            return std::size_t(lf - data);
+    }
+    return std::string_view::npos;
 }
 
 // The length of the line end at `at`: 2 for CRLF, else 1.
