@@ -260,8 +260,10 @@ TEST_F(FollowProcess, NeitherATakenLetterNorAChangedSlotIsMapped)
     const auto follower = follow();
     ASSERT_TRUE(waitFor([&] { return waitsFor(0) && waitsFor(1); }, Generous));
     fs::create_directory_symlink(root() / "other", environment_.drivesFolder() / "Z:");
-    environment_.writeStore("[Drive]\n0=Z\n1=Y\n[Folder]\n0=" + zLater.string() +
-                            "\n1=" + (root() / "chosen-anew").string() + "\n");
+    // As the manager writes it: the follower looks at the store at any moment
+    // from now on, and a store read half-written would be a slot changed.
+    environment_.replaceStore("[Drive]\n0=Z\n1=Y\n[Folder]\n0=" + zLater.string() +
+                              "\n1=" + (root() / "chosen-anew").string() + "\n");
     fs::create_directory(zLater);
     fs::create_directory(yLater);
 

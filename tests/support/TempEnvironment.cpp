@@ -57,6 +57,13 @@ void TempEnvironment::writeStore(const std::string &text) const
     writeFile(storePath(), text);
 }
 
+void TempEnvironment::replaceStore(const std::string &text) const
+{
+    const std::filesystem::path written = storePath().string() + ".written";
+    writeFile(written, text);
+    std::filesystem::rename(written, storePath());
+}
+
 std::string TempEnvironment::readStore() const
 {
     return readFile(storePath());

@@ -32,6 +32,10 @@ public:
 
     // Writes `text` to the store, creating the Windows directory.
     void writeStore(const std::string &text) const;
+    // Writes `text` to the store as the programs' own writers do: into a file
+    // beside it that is then renamed over it, so that a program reading the
+    // store meanwhile reads the old store or the new one, never a part.
+    void replaceStore(const std::string &text) const;
     // The store's bytes; the empty string when it does not exist.
     std::string readStore() const;
 
