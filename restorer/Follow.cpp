@@ -12,6 +12,8 @@
 #include "store/SlotStateText.h"
 #include "store/SlotVolumes.h"
 
+#include <algorithm>
+#include <optional>
 #include <sys/stat.h>
 
 namespace Follow {
@@ -103,35 +105,63 @@ void keepWaitingFile(const std::vector<WaitingSlot> &waiting)
     }
 }
 
+// Drops from `waiting` the slots changed in the manager since the restore, as
+// the store of the pass reads now: what they waited for is gone, and the
+// manager maps what it writes itself. True when one was dropped.
+bool dropChanged(std::vector<WaitingSlot> &waiting)
+{
+    using namespace Module1;
+    const auto changed = [](const WaitingSlot &slot) {
+        const std::string key = SlotKey(std::int16_t(slot.slot));
+        return GetIniValue(DriveSection, key) != slot.letter ||
+               GetIniValue(FolderSection, key) != slot.folder;
+    };
+    return std::erase_if(waiting, changed) > 0;
+}
+
+// The stored folder of `slot`, or the same folder on its volume mounted
+// elsewhere, as the restore finds it, when it is a folder now.
+std::optional<platform::SlotFolder> appeared(const WaitingSlot &slot)
+{
+    platform::SlotFolder found = Module1::ResolveSlotFolder(std::int16_t(slot.slot), slot.folder);
+    if (!isFolder(found.folder))
+        return std::nullopt;
+    return found;
+}
+
 // One look at every waiting slot, slot 0 first, from the store as it is now.
 // Removes from `waiting` the slots settled or no longer awaited; true when
 // `waiting` changed.
 bool look(std::vector<WaitingSlot> &waiting, const platform::LoginReport &restored)
 {
-    using namespace Module1;
-    const StoreSnapshot store;
-    std::vector<std::pair<int, LoginSlot>> settled;
+    std::vector<int> seen;
     bool changed = false;
+    {
+        const Module1::StoreSnapshot store;
+        changed = dropChanged(waiting);
+        for (const WaitingSlot &slot : waiting)
+            if (appeared(slot))
+                seen.push_back(slot.slot);
+    }
+    if (seen.empty())
+        return changed;
+    // The store is read again once the folders are seen: a slot the user
+    // changed before its old folder appeared reads changed then, and is never
+    // mapped from the values it had. A folder that appears after this read is
+    // left to the next look, which its appearance wakes.
+    const Module1::StoreSnapshot store;
+    changed = dropChanged(waiting) || changed;
+    std::vector<std::pair<int, LoginSlot>> settled;
     bool mapped = false;
     for (auto slot = waiting.begin(); slot != waiting.end();) {
-        const std::string key = SlotKey(std::int16_t(slot->slot));
-        // Changed in the manager since the restore: what it waited for is gone,
-        // and the manager maps what it writes itself.
-        if (GetIniValue(DriveSection, key) != slot->letter ||
-            GetIniValue(FolderSection, key) != slot->folder) {
-            slot = waiting.erase(slot);
-            changed = true;
-            continue;
-        }
-        // The stored folder, or the same folder on its volume mounted elsewhere,
-        // as the restore finds it.
-        const platform::SlotFolder found =
-            ResolveSlotFolder(std::int16_t(slot->slot), slot->folder);
-        if (!isFolder(found.folder)) {
+        const std::optional<platform::SlotFolder> found =
+            std::find(seen.begin(), seen.end(), slot->slot) != seen.end() ? appeared(*slot)
+                                                                          : std::nullopt;
+        if (!found) {
             ++slot;
             continue;
         }
-        const LoginSlot line = settle(*slot, found);
+        const LoginSlot line = settle(*slot, *found);
         mapped = mapped || line.result == LoginResult::Mapped;
         settled.emplace_back(slot->slot, line);
         slot = waiting.erase(slot);
