@@ -13,6 +13,11 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QSocketNotifier;
+
+namespace platform {
+class Descriptor;
+}
 
 namespace windowing {
 class ListBox;
@@ -53,7 +58,8 @@ public:
     // Gives every row the icon and the tooltip of its slot's state, judged from
     // the values the row keeps and the drives folder as it is now. Runs after
     // every rebuild and whenever the drives folder changes while the window is open,
-    // and once more after the window's first paint when Wine prefixes are set, for their lines.
+    // once more after the window's first paint when Wine prefixes are set, for their lines,
+    // and when a follower whose slots are shown as waiting ends.
     void ShowSlotStates();
 
     void Command1_Click();
@@ -78,6 +84,9 @@ private:
     float menuBarHeight() const;
     void showSlotStates(const std::vector<std::filesystem::path> &prefixes);
     void watchDrivesFolder();
+    // Shows the slot states again when the follower behind `follower` (its
+    // process's descriptor, when valid) ends, whatever ends it.
+    void watchFollower(platform::Descriptor follower);
 
     QMenuBar *menuBar_;
     QMenu *mnufile;
@@ -98,6 +107,8 @@ private:
     // Made with the first watch: until the drives folder exists there is
     // nothing to watch, and Qt's watcher code need not be loaded for it.
     QFileSystemWatcher *drivesWatcher_ = nullptr;
+    // While a follower waits for slots the rows show as waiting.
+    QSocketNotifier *followerEnd_ = nullptr;
 
     // The tooltips' lines for Wine prefixes read the store's options, which on a
     // large store without them means reading it to its end: the window shows

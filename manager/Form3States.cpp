@@ -15,6 +15,7 @@
 #include "store/SlotStateText.h"
 
 #include <QFileSystemWatcher>
+#include <QSocketNotifier>
 
 #include <algorithm>
 
@@ -101,6 +102,20 @@ QString loginLine(const LoginRecord &login, int slot, platform::SlotState now,
     return line.empty() ? QString() : QStringLiteral("\n") + QString::fromStdString(line);
 }
 
+// A process's end on the event loop: it keeps the process's descriptor, which
+// polls readable once the process has ended, as long as it watches it.
+class ProcessEnd : public QSocketNotifier
+{
+public:
+    ProcessEnd(platform::Descriptor process, QObject *parent)
+        : QSocketNotifier(process.get(), QSocketNotifier::Read, parent),
+          process_(std::move(process))
+    {}
+
+private:
+    platform::Descriptor process_;
+};
+
 } // namespace
 
 void Form3::ShowSlotStates()
@@ -117,7 +132,7 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
         platform::wine::readPrefixLetters(prefixes, drives.path);
     const platform::wine::FlatpakSandboxes sandboxes(letters);
     const LoginRecord login = readLoginRecord();
-    const std::vector<platform::WaitingSlot> waiting = platform::waitingSlotsShown();
+    platform::Waiting waiting = platform::waitingSlotsShown();
     for (int slot = 0; slot < List1->count(); ++slot) {
         QListWidgetItem *row = List1->item(slot);
         const std::string letter = row->data(LetterRole).toByteArray().toStdString();
@@ -129,8 +144,9 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
                            : platform::resolveSlotFolder(
                                  folder, {row->data(VolumeRole).toByteArray().toStdString(),
                                           row->data(InsideRole).toByteArray().toStdString()});
-        const platform::SlotStatus status = platform::withWaiting(
-            platform::slotStatus(letter, found.folder, drives), slot, letter, folder, waiting);
+        const platform::SlotStatus status =
+            platform::withWaiting(platform::slotStatus(letter, found.folder, drives), slot, letter,
+                                  folder, waiting.entries);
         const auto states = platform::wine::slotLetterStates(letters, letter);
         const bool live = platform::isLive(status.state);
         const std::vector<std::filesystem::path> holders =
@@ -153,6 +169,7 @@ void Form3::showSlotStates(const std::vector<std::filesystem::path> &prefixes)
         row->setData(StateRole, QString::fromLatin1(word.data(), qsizetype(word.size())));
     }
     watchDrivesFolder();
+    watchFollower(std::move(waiting.follower));
 }
 
 void Form3::paintEvent(QPaintEvent *event)
@@ -169,6 +186,21 @@ void Form3::paintEvent(QPaintEvent *event)
                 showSlotStates(prefixes);
         },
         Qt::QueuedConnection);
+}
+
+void Form3::watchFollower(platform::Descriptor follower)
+{
+    // Only the end of the follower the rows show now matters. The notifier
+    // watched until now may be the one whose end asked for this showing.
+    if (followerEnd_) {
+        followerEnd_->setEnabled(false);
+        followerEnd_->deleteLater();
+        followerEnd_ = nullptr;
+    }
+    if (!follower.valid())
+        return;
+    followerEnd_ = new ProcessEnd(std::move(follower), this);
+    connect(followerEnd_, &QSocketNotifier::activated, this, &Form3::ShowSlotStates);
 }
 
 void Form3::watchDrivesFolder()

@@ -96,10 +96,10 @@ void updateReport(const platform::LoginReport &restored,
     }
 }
 
-void keepWaitingFile(const std::vector<WaitingSlot> &waiting)
+void keepWaitingFile(const platform::FollowerLock &lock, const std::vector<WaitingSlot> &waiting)
 {
     try {
-        platform::writeWaitingSlots(waiting);
+        lock.keepWaiting(waiting);
     } catch (const platform::Error &error) {
         platform::report(error.what());
     }
@@ -211,20 +211,19 @@ void FollowMissingFolders(std::vector<WaitingSlot> waiting, const platform::Logi
     const std::filesystem::path drives = platform::drivesFolder();
     Watch watch(drives.parent_path(),
                 {drives.filename().string(), platform::followerLockPath().filename().string()});
-    keepWaitingFile(waiting);
+    // From here on the file goes with the lock on every way out, a throw
+    // included.
+    keepWaitingFile(*lock, waiting);
     for (;;) {
         // Watched first and looked at after, so that nothing appearing in
         // between goes unseen.
         while (!watch.WatchFolders(nearestFolders(waiting))) {
         }
         if (look(waiting, restored))
-            keepWaitingFile(waiting);
-        if (waiting.empty())
+            keepWaitingFile(*lock, waiting);
+        if (waiting.empty() || watch.Wait() == Wake::SessionEnd)
             return;
-        if (watch.Wait() == Wake::SessionEnd)
-            break;
     }
-    keepWaitingFile({});
 }
 
 } // namespace Follow

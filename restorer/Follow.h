@@ -23,11 +23,12 @@ std::vector<platform::WaitingSlot> SkippedForMissingFolders(const platform::Logi
 // After each look that mapped a slot, publishes the places and Wine letters
 // once and updates the slot's line in the login report. Keeps the waiting
 // slots in the waiting file under the follower's lock while it stays, and
-// removes the file when it ends: when nothing waits any more, at SIGTERM,
-// SIGHUP or SIGINT, or when the folder that holds the drives folder goes (the
-// session's end). Returns at once when nothing waits, and when another
-// follower of this session is waiting already (which is reported). Throws
-// platform::Error when it cannot watch, or a mapping command cannot be started.
+// removes the file whenever it ends: when nothing waits any more, at SIGTERM,
+// SIGHUP or SIGINT, when the folder that holds the drives folder goes (the
+// session's end), and when it throws. Returns at once when nothing waits, and
+// when another follower of this session is waiting already (which is
+// reported). Throws platform::Error when it cannot watch, or a mapping command
+// cannot be started.
 void FollowMissingFolders(std::vector<platform::WaitingSlot> waiting,
                           const platform::LoginReport &restored);
 

@@ -46,7 +46,7 @@ int PrintSlotStates(std::FILE *out)
                          platform::faultText(skipped));
     const std::vector<platform::wine::PrefixLetters> prefixes =
         platform::wine::readPrefixLetters(platform::wine::configuredPrefixes(), drives.path);
-    const std::vector<platform::WaitingSlot> waiting = platform::waitingSlotsShown();
+    const std::vector<platform::WaitingSlot> waiting = platform::waitingSlotsShown().entries;
     const platform::wine::FlatpakSandboxes sandboxes(prefixes);
     int exitStatus = 0;
     for (std::int16_t slot = 0; slot < SlotCount; ++slot) {

@@ -6,7 +6,8 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view VersionLine = "sorvane-waiting 2";
+constexpr std::string_view VersionLine = "sorvane-waiting 3";
+constexpr std::string_view FollowerField = "follower";
 
 bool fitsOneField(std::string_view text)
 {
@@ -23,6 +24,13 @@ std::vector<std::string_view> fields(std::string_view line)
             return parts;
         line.remove_prefix(end + 1);
     }
+}
+
+// A decimal number above zero, and nothing else.
+bool positiveNumber(std::string_view text, pid_t &number)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() && number > 0;
 }
 
 } // namespace
@@ -42,10 +50,11 @@ SlotStatus withWaiting(SlotStatus status, int slot, std::string_view letter,
     return status;
 }
 
-std::string formatWaitingSlots(const std::vector<WaitingSlot> &slots)
+std::string formatWaitingSlots(const WaitingList &list)
 {
-    std::string text = std::string(VersionLine) + '\n';
-    for (const WaitingSlot &slot : slots) {
+    std::string text = std::string(VersionLine) + '\n' + std::string(FollowerField) + '\t' +
+                       std::to_string(list.follower) + '\n';
+    for (const WaitingSlot &slot : list.entries) {
         if (!fitsOneField(slot.letter) || !fitsOneField(slot.folder) ||
             !fitsOneField(slot.awaited) || !fitsOneField(slot.volume))
             continue;
@@ -55,28 +64,35 @@ std::string formatWaitingSlots(const std::vector<WaitingSlot> &slots)
     return text;
 }
 
-std::optional<std::vector<WaitingSlot>> parseWaitingSlots(std::string_view text)
+std::optional<WaitingList> parseWaitingSlots(std::string_view text)
 {
-    if (!text.starts_with(VersionLine) || text.substr(VersionLine.size(), 1) != "\n")
-        return std::nullopt;
-    text.remove_prefix(VersionLine.size() + 1);
-    std::vector<WaitingSlot> slots;
+    std::vector<std::string_view> lines;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         if (end == std::string_view::npos)
             return std::nullopt;
-        const std::vector<std::string_view> parts = fields(text.substr(0, end));
+        lines.push_back(text.substr(0, end));
         text.remove_prefix(end + 1);
+    }
+    if (lines.size() < 2 || lines[0] != VersionLine)
+        return std::nullopt;
+    const std::vector<std::string_view> follower = fields(lines[1]);
+    WaitingList list;
+    if (follower.size() != 2 || follower[0] != FollowerField ||
+        !positiveNumber(follower[1], list.follower))
+        return std::nullopt;
+    for (std::size_t line = 2; line < lines.size(); ++line) {
+        const std::vector<std::string_view> parts = fields(lines[line]);
         int slot = -1;
         if (parts.size() != 5 || parts[0].size() != 1)
             return std::nullopt;
         std::from_chars(parts[0].data(), parts[0].data() + 1, slot);
-        if (slot < 0 || slot > 9 || (!slots.empty() && slot <= slots.back().slot))
+        if (slot < 0 || slot > 9 || (!list.entries.empty() && slot <= list.entries.back().slot))
             return std::nullopt;
-        slots.push_back({slot, std::string(parts[1]), std::string(parts[2]), std::string(parts[3]),
-                         std::string(parts[4])});
+        list.entries.push_back({slot, std::string(parts[1]), std::string(parts[2]),
+                                std::string(parts[3]), std::string(parts[4])});
     }
-    return slots;
+    return list;
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #include "platform/Failure.h"
 #include "platform/Ownership.h"
 #include "platform/PlatformError.h"
+#include "platform/ProcessDescriptor.h"
 #include "platform/Report.h"
 #include "platform/drives/WaitingSlots.h"
 #include "platform/profile/FileReplace.h"
@@ -17,6 +18,9 @@ namespace {
 
 // Ten short lines; anything much larger is not one of ours.
 constexpr std::size_t LargestWaitingFile = 64 * 1024;
+
+// The folder's lock, as the login report beside it takes.
+const detail::ReplaceRules WaitingRules{detail::WriterLock::Folder, MissingFile::Create, {}};
 
 // Tries the lock without waiting; false when another open of the file holds it.
 bool tryLock(const Descriptor &file, int operation, const std::filesystem::path &path)
@@ -55,22 +59,31 @@ std::optional<FollowerLock> takeFollowerLock()
     return FollowerLock(std::move(lock));
 }
 
-void writeWaitingSlots(const std::vector<WaitingSlot> &slots)
+FollowerLock::~FollowerLock()
+{
+    if (!lock_.valid())
+        return;
+    try {
+        keepWaiting({});
+    } catch (const Error &error) {
+        report(error.what());
+    }
+}
+
+void FollowerLock::keepWaiting(const std::vector<WaitingSlot> &waiting) const
 {
     const std::filesystem::path path = waitingSlotsPath();
-    if (slots.empty()) {
+    if (waiting.empty()) {
         std::error_code error;
         if (!std::filesystem::remove(path, error) && error)
             throw Error(failureMessage("cannot remove", path, error.message()));
         return;
     }
-    const std::string text = formatWaitingSlots(slots);
-    // The folder's lock, as the login report beside it takes.
-    detail::replaceFile(path, {detail::WriterLock::Folder, MissingFile::Create, {}},
-                        [&](const detail::FileContent &) { return text; });
+    const std::string text = formatWaitingSlots({::getpid(), waiting});
+    detail::replaceFile(path, WaitingRules, [&](const detail::FileContent &) { return text; });
 }
 
-std::vector<WaitingSlot> readWaitingSlots()
+Waiting readWaitingSlots()
 {
     const std::filesystem::path lockPath = followerLockPath();
     const Descriptor lock(::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -86,13 +99,18 @@ std::vector<WaitingSlot> readWaitingSlots()
     const detail::FileContent content = detail::readContent(path, LargestWaitingFile);
     if (!content.mode)
         return {};
-    std::optional<std::vector<WaitingSlot>> slots = parseWaitingSlots(content.text);
-    if (!slots)
+    std::optional<WaitingList> list = parseWaitingSlots(content.text);
+    if (!list)
         throw Error("not a list of waiting slots: " + path.string());
-    return std::move(*slots);
+    // The lock may be a follower's that has not written its file yet, the file
+    // one that a killed follower left.
+    Descriptor follower(openProcessDescriptor(list->follower));
+    if (!follower.valid() && errno == ESRCH)
+        return {};
+    return {std::move(list->entries), std::move(follower)};
 }
 
-std::vector<WaitingSlot> waitingSlotsShown()
+Waiting waitingSlotsShown()
 {
     try {
         return readWaitingSlots();

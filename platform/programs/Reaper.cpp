@@ -1,5 +1,6 @@
 #include "platform/programs/Reaper.h"
 
+#include "platform/ProcessDescriptor.h"
 #include "platform/Report.h"
 
 #include <cerrno>
@@ -8,7 +9,6 @@
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -41,8 +41,7 @@ public:
     // Throws std::system_error when `pid` cannot be watched.
     void watch(pid_t pid)
     {
-        // By syscall: this C library declares pidfd_open without C linkage.
-        const int fd = int(syscall(SYS_pidfd_open, pid, 0));
+        const int fd = openProcessDescriptor(pid);
         if (fd < 0)
             throw std::system_error(errno, std::generic_category(), "pidfd_open");
         {

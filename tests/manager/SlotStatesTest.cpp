@@ -5,6 +5,7 @@
 #include "platform/windowing/ListBox.h"
 #include "tests/platform/windowing/WindowingSeams.h"
 #include "tests/support/RecordedStarts.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
 
@@ -15,6 +16,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +27,10 @@ using testing_support::TempEnvironment;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Far above what a follower needs to start or a window to see it end, in
+// milliseconds: a guard, not a measure.
+constexpr int Generous = 30000;
 
 // The picture an icon shows at the list's size, for comparing one row's icon
 // with the icon of a state.
@@ -360,7 +366,7 @@ private slots:
         auto lock =
             std::make_unique<std::optional<platform::FollowerLock>>(platform::takeFollowerLock());
         QVERIFY(*lock);
-        platform::writeWaitingSlots({{3, "Z", gone, gone, ""}});
+        (*lock)->keepWaiting({{3, "Z", gone, gone, ""}});
         showForm();
         QCOMPARE(state(3), QStringLiteral("waiting"));
         QVERIFY(list()->item(3)->toolTip().startsWith(
@@ -372,6 +378,32 @@ private slots:
         lock.reset();
         form_->ShowSlotStates();
         QCOMPARE(state(3), QStringLiteral("missing"));
+    }
+
+    // The row of a slot that a follower waits for is missing again by itself
+    // once the follower ends, whatever ends it: nothing in the drives folder
+    // changes then, and one killed outright leaves its file behind.
+    void aFollowersEndShowsItsSlotMissingAgain_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGKILL") << SIGKILL;
+    }
+
+    void aFollowersEndShowsItsSlotMissingAgain()
+    {
+        QFETCH(int, signal);
+        const std::string gone = (environment_->root() / "gone").string();
+        environment_->writeStore("[Drive]\n3=Z\n[Folder]\n3=" + gone + "\n");
+        const fs::path scratch = environment_->root() / "follower";
+        fs::create_directories(scratch);
+        testing_support::RunningProgram follower(SORVBOOT, {"--follow"}, scratch);
+        QTRY_VERIFY_WITH_TIMEOUT(fs::exists(platform::waitingSlotsPath()), Generous);
+        showForm();
+        QCOMPARE(state(3), QStringLiteral("waiting"));
+        ::kill(follower.pid(), signal);
+        QVERIFY(follower.finish(std::chrono::seconds(30)));
+        QTRY_COMPARE_WITH_TIMEOUT(state(3), QStringLiteral("missing"), Generous);
     }
 
 private:

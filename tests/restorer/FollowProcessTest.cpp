@@ -198,7 +198,7 @@ TEST_F(FollowProcess, EndsAtTheSessionsEndAndAKilledOnesFileIsNotWaiting)
     environment_.writeStore("[Drive]\n3=Z\n[Folder]\n3=" + never.string() + "\n");
     const std::string missing = "3\tmissing\tZ\t" + never.string() + "\tフォルダ「" +
                                 never.string() + "」がないか、フォルダではありません";
-    for (const int signal : {SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         auto follower = follow();
         ASSERT_TRUE(waitFor([&] { return waitsFor(3); }, Generous));
         EXPECT_TRUE(lineOf("--status", 3).starts_with("3\twaiting\t"));
@@ -245,6 +245,34 @@ TEST_F(FollowProcess, EndsWhenTheFolderOfTheDrivesGoes)
     const std::optional<Finished> ended = follower->finish(Generous);
     ASSERT_TRUE(ended) << "the follower outlived its session";
     EXPECT_EQ(ended->status, 0) << ended->errors;
+}
+
+// A follower that cannot watch (the user's inotify watches used up, as
+// programs that watch whole trees do) ends, saying why, and takes its waiting
+// file with it: nothing waits any more. The limit is set in a user namespace
+// of the follower's own, so that nothing else on the machine meets it.
+TEST_F(FollowProcess, AFollowerThatCannotWatchTakesItsWaitingFileWithIt)
+{
+    const fs::path later = root() / "disk" / "later";
+    fs::create_directories(later.parent_path());
+    environment_.writeStore("[Drive]\n0=Z\n[Folder]\n0=" + later.string() + "\n");
+    // One watch: the session folder's; the folder on the way to the slot's is
+    // one too many.
+    const std::optional<Finished> ended = testing_support::runProgramWithin(
+        "/usr/bin/unshare",
+        {"--user", "--map-root-user", "/bin/sh", "-c",
+         "echo 1 >/proc/sys/user/max_inotify_watches || exit 77; exec \"$0\" --follow", SORVBOOT},
+        followerScratch(), Generous);
+    ASSERT_TRUE(ended) << "the follower still runs";
+    if (ended->status == 77)
+        GTEST_SKIP() << "no user namespace with its own inotify limits: " << ended->errors;
+    EXPECT_EQ(ended->status, 1);
+    EXPECT_NE(ended->errors.find("cannot watch " + later.parent_path().string() +
+                                 ": No space left on device"),
+              std::string::npos)
+        << ended->errors;
+    EXPECT_FALSE(fs::exists(root() / "waiting"));
+    EXPECT_TRUE(lineOf("--status", 0).starts_with("0\tmissing\t")) << lineOf("--status", 0);
 }
 
 // A letter something else took meanwhile is left as it is, and the slot is

@@ -1,45 +1,77 @@
 #include "platform/drives/WaitingSlots.h"
 #include "platform/PlatformError.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempEnvironment.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
+namespace fs = std::filesystem;
+using platform::WaitingList;
 using platform::WaitingSlot;
+using testing_support::readFile;
 using testing_support::TempEnvironment;
+using testing_support::writeFile;
+
+namespace {
+
+// Whether `fd` polls readable now.
+bool readable(int fd)
+{
+    pollfd descriptor{fd, POLLIN, 0};
+    return ::poll(&descriptor, 1, 0) == 1 && (descriptor.revents & POLLIN);
+}
+
+} // namespace
 
 TEST(WaitingSlots, ComeBackAsTheyWereWritten)
 {
-    const std::vector<WaitingSlot> slots = {
-        {0, "Z", "/media/you/DISK/写真", "/media/you/DISK/写真", "UUID=0c5e-11fe"},
-        {7, "y", "relative", "/home/you/relative", ""},
+    const WaitingList list = {
+        4242,
+        {{0, "Z", "/media/you/DISK/写真", "/media/you/DISK/写真", "UUID=0c5e-11fe"},
+         {7, "y", "relative", "/home/you/relative", ""}},
     };
-    const std::string text = platform::formatWaitingSlots(slots);
-    EXPECT_EQ(text, "sorvane-waiting 2\n0\tZ\t/media/you/DISK/写真\t/media/you/DISK/写真\t"
-                    "UUID=0c5e-11fe\n7\ty\trelative\t/home/you/relative\t\n");
-    EXPECT_EQ(platform::parseWaitingSlots(text), slots);
+    const std::string text = platform::formatWaitingSlots(list);
+    EXPECT_EQ(text, "sorvane-waiting 3\nfollower\t4242\n0\tZ\t/media/you/DISK/写真\t"
+                    "/media/you/DISK/写真\tUUID=0c5e-11fe\n7\ty\trelative\t/home/you/relative\t\n");
+    EXPECT_EQ(platform::parseWaitingSlots(text), list);
     // A value that would break its line is left out rather than written broken.
-    EXPECT_EQ(platform::formatWaitingSlots({{1, "X", "a\tb", "a\tb", ""},
-                                            {2, "W", "a\nb", "a\nb", ""},
-                                            {3, "V", "/c", "/c", "UUID=\t"}}),
-              "sorvane-waiting 2\n");
+    EXPECT_EQ(platform::formatWaitingSlots({7,
+                                            {{1, "X", "a\tb", "a\tb", ""},
+                                             {2, "W", "a\nb", "a\nb", ""},
+                                             {3, "V", "/c", "/c", "UUID=\t"}}}),
+              "sorvane-waiting 3\nfollower\t7\n");
 }
 
 TEST(WaitingSlots, WhatIsNotSuchAFileIsNone)
 {
     const char *const texts[] = {
         "",
-        "sorvane-waiting 1\n0\tZ\t/a\t/a\n",
-        "sorvane-waiting 2",
-        "sorvane-waiting 2\n0\tZ\t/a\t/a\n",
-        "sorvane-waiting 2\n0\tZ\t/a\t/a\t",
-        "sorvane-waiting 2\n10\tZ\t/a\t/a\t\n",
-        "sorvane-waiting 2\nx\tZ\t/a\t/a\t\n",
-        "sorvane-waiting 2\n3\tZ\t/a\t/a\t\n3\tY\t/b\t/b\t\n",
-        "sorvane-waiting 2\n3\tZ\t/a\t/a\t\n1\tY\t/b\t/b\t\n",
+        "sorvane-waiting 2\n0\tZ\t/a\t/a\t\n",
+        "sorvane-waiting 3\n",
+        "sorvane-waiting 3\n0\tZ\t/a\t/a\t\n",
+        "sorvane-waiting 3\nfollower\t12",
+        "sorvane-waiting 3\nfollower 12\n",
+        "sorvane-waiting 3\nprocess\t12\n",
+        "sorvane-waiting 3\nfollower\t\n",
+        "sorvane-waiting 3\nfollower\t0\n",
+        "sorvane-waiting 3\nfollower\t-12\n",
+        "sorvane-waiting 3\nfollower\t12x\n",
+        "sorvane-waiting 3\nfollower\t99999999999999999999\n",
+        "sorvane-waiting 3\nfollower\t12\t\n",
+        "sorvane-waiting 3\nfollower\t12\n0\tZ\t/a\t/a\n",
+        "sorvane-waiting 3\nfollower\t12\n0\tZ\t/a\t/a\t",
+        "sorvane-waiting 3\nfollower\t12\n10\tZ\t/a\t/a\t\n",
+        "sorvane-waiting 3\nfollower\t12\nx\tZ\t/a\t/a\t\n",
+        "sorvane-waiting 3\nfollower\t12\n3\tZ\t/a\t/a\t\n3\tY\t/b\t/b\t\n",
+        "sorvane-waiting 3\nfollower\t12\n3\tZ\t/a\t/a\t\n1\tY\t/b\t/b\t\n",
     };
     for (const char *text : texts)
         EXPECT_EQ(platform::parseWaitingSlots(text), std::nullopt) << text;
-    EXPECT_EQ(platform::parseWaitingSlots("sorvane-waiting 2\n"), std::vector<WaitingSlot>());
+    EXPECT_EQ(platform::parseWaitingSlots("sorvane-waiting 3\nfollower\t12\n"),
+              (WaitingList{12, {}}));
 }
 
 // A missing slot becomes waiting only with the very values the follower waits
@@ -62,9 +94,9 @@ TEST(WithWaiting, MarksAMissingSlotWithTheSameValues)
     EXPECT_EQ(platform::withWaiting(unmapped, 4, "Z", "/media/DISK", waiting), unmapped);
 }
 
-// The file counts only while its follower holds the lock: one left by a
-// follower that was killed is not read.
-TEST(WaitingSlotsFile, IsReadOnlyUnderALiveFollowersLock)
+// The file counts only while its follower holds the lock, and it goes with the
+// lock: one left by a follower that was killed is not read.
+TEST(WaitingSlotsFile, IsReadOnlyUnderALiveFollowersLockAndGoesWithIt)
 {
     const TempEnvironment environment;
     const std::vector<WaitingSlot> slots = {{2, "Z", "/gone", "/gone", ""}};
@@ -72,17 +104,52 @@ TEST(WaitingSlotsFile, IsReadOnlyUnderALiveFollowersLock)
         const std::optional<platform::FollowerLock> lock = platform::takeFollowerLock();
         ASSERT_TRUE(lock);
         EXPECT_FALSE(platform::takeFollowerLock()) << "a second follower took the lock";
-        platform::writeWaitingSlots(slots);
-        EXPECT_EQ(platform::readWaitingSlots(), slots);
+        lock->keepWaiting(slots);
+        EXPECT_EQ(platform::readWaitingSlots().entries, slots);
+        EXPECT_EQ(platform::parseWaitingSlots(readFile(platform::waitingSlotsPath())),
+                  (WaitingList{::getpid(), slots}));
     }
-    EXPECT_TRUE(std::filesystem::exists(platform::waitingSlotsPath()));
-    EXPECT_EQ(platform::readWaitingSlots(), std::vector<WaitingSlot>());
+    EXPECT_FALSE(std::filesystem::exists(platform::waitingSlotsPath()));
+
+    // As a follower killed outright leaves it: the file, and no lock held.
+    writeFile(platform::waitingSlotsPath(), platform::formatWaitingSlots({::getpid(), slots}));
+    EXPECT_EQ(platform::readWaitingSlots().entries, std::vector<WaitingSlot>());
 
     const std::optional<platform::FollowerLock> lock = platform::takeFollowerLock();
     ASSERT_TRUE(lock);
-    testing_support::writeFile(platform::waitingSlotsPath(), "not one\n");
+    writeFile(platform::waitingSlotsPath(), "not one\n");
     EXPECT_THROW(platform::readWaitingSlots(), platform::Error);
-    EXPECT_EQ(platform::waitingSlotsShown(), std::vector<WaitingSlot>());
-    platform::writeWaitingSlots({});
+    EXPECT_EQ(platform::waitingSlotsShown().entries, std::vector<WaitingSlot>());
+    lock->keepWaiting({});
     EXPECT_FALSE(std::filesystem::exists(platform::waitingSlotsPath()));
+}
+
+// Under a held lock, the file of a follower whose process is gone (a killed
+// one's, before the next follower writes its own) is not read either; that of
+// a live one comes with a descriptor that polls readable once it has ended.
+TEST(WaitingSlotsFile, ComesWithItsFollowersEnd)
+{
+    const TempEnvironment environment;
+    const fs::path scratch = environment.root() / "scratch";
+    fs::create_directories(scratch);
+    const std::optional<platform::FollowerLock> lock = platform::takeFollowerLock();
+    ASSERT_TRUE(lock);
+    const std::vector<WaitingSlot> slots = {{2, "Z", "/gone", "/gone", ""}};
+
+    pid_t ended = 0;
+    {
+        testing_support::RunningProgram follower("/bin/sleep", {"60"}, scratch);
+        ended = follower.pid();
+        writeFile(platform::waitingSlotsPath(), platform::formatWaitingSlots({ended, slots}));
+        const platform::Waiting waiting = platform::readWaitingSlots();
+        EXPECT_EQ(waiting.entries, slots);
+        ASSERT_TRUE(waiting.follower.valid());
+        EXPECT_FALSE(readable(waiting.follower.get()));
+        ::kill(follower.pid(), SIGKILL);
+        ASSERT_TRUE(follower.finish(std::chrono::seconds(30)));
+        EXPECT_TRUE(readable(waiting.follower.get()));
+    }
+    const platform::Waiting gone = platform::readWaitingSlots();
+    EXPECT_EQ(gone.entries, std::vector<WaitingSlot>());
+    EXPECT_FALSE(gone.follower.valid());
 }
