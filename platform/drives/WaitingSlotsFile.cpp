@@ -19,8 +19,10 @@ namespace {
 // Ten short lines; anything much larger is not one of ours.
 constexpr std::size_t LargestWaitingFile = 64 * 1024;
 
-// The folder's lock, as the login report beside it takes.
-const detail::ReplaceRules WaitingRules{detail::WriterLock::Folder, MissingFile::Create, {}};
+// The folder's lock, as the login report beside it takes. The file describes
+// this login only: whole is enough, a flush would wait on the disk for nothing.
+const detail::ReplaceRules WaitingRules{
+    detail::WriterLock::Folder, MissingFile::Create, {}, detail::Durability::WholeOnly};
 
 // Tries the lock without waiting; false when another open of the file holds it.
 bool tryLock(const Descriptor &file, int operation, const std::filesystem::path &path)
