@@ -4,7 +4,7 @@
 #include "platform/places/XmlOutline.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
 #include <pugixml.hpp>
 #include <string>
 
@@ -181,6 +181,24 @@ std::string indentation(std::string_view xml, const XmlElement &root)
     return isBlank(first) ? std::string(first) : std::string();
 }
 
+// Where our ID's prefix first stands in `xml` from `from` on; the size of `xml`
+// when nowhere. Looked for by its one capital letter, which the rest of a
+// places file seldom holds: memchr passes the bytes between at the speed of
+// memory, and each capital found is one compare.
+std::size_t prefixFrom(std::string_view xml, std::size_t from)
+{
+    constexpr std::size_t capital = SorvanePlaceIdPrefix.find('S');
+    for (std::size_t at = from + capital; at < xml.size(); ++at) {
+        const void *found = std::memchr(xml.data() + at, 'S', xml.size() - at);
+        if (!found)
+            break;
+        at = std::size_t(static_cast<const char *>(found) - xml.data());
+        if (xml.substr(at - capital, SorvanePlaceIdPrefix.size()) == SorvanePlaceIdPrefix)
+            return at - capital;
+    }
+    return xml.size();
+}
+
 // A places file read: where its root stands, and the bookmarks that may be Sorvane's.
 struct ReadPlaces
 {
@@ -197,18 +215,12 @@ ReadPlaces readPlaces(std::string_view xml)
 {
     // Our ID's prefix is looked for once through the whole file, each time
     // from the first bookmark not yet passed.
-    const std::boyer_moore_horspool_searcher prefix(SorvanePlaceIdPrefix.begin(),
-                                                    SorvanePlaceIdPrefix.end());
-    const auto prefixFrom = [&](std::size_t from) {
-        return std::size_t(std::search(xml.begin() + std::ptrdiff_t(from), xml.end(), prefix) -
-                           xml.begin());
-    };
     std::size_t found = 0;
     ReadPlaces read;
     const XmlOutline outline =
         detail::xmlOutline(xml, "the places file", "bookmark", [&](const XmlElement &bookmark) {
             if (found < bookmark.start)
-                found = prefixFrom(bookmark.start);
+                found = prefixFrom(xml, bookmark.start);
             if (bookmark.references || found + SorvanePlaceIdPrefix.size() <= bookmark.end)
                 read.candidates.push_back(bookmark);
         });
