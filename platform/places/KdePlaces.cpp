@@ -12,6 +12,7 @@ namespace platform {
 
 namespace {
 
+using detail::Splice;
 using detail::XmlElement;
 using detail::XmlOutline;
 
@@ -37,14 +38,6 @@ constexpr std::string_view Blanks = " \t\r\n";
 // of Sorvane's is read and written back.
 constexpr unsigned ParseOptions =
     (pugi::parse_full | pugi::parse_ws_pcdata | pugi::parse_fragment) & ~pugi::parse_eol;
-
-// One change to the file's bytes: [begin, end) becomes `text`.
-struct Splice
-{
-    std::size_t begin;
-    std::size_t end;
-    std::string text;
-};
 
 bool isBlank(std::string_view text)
 {
@@ -232,30 +225,9 @@ ReadPlaces readPlaces(std::string_view xml)
     return read;
 }
 
-std::string applied(std::string_view xml, std::vector<Splice> splices)
-{
-    std::stable_sort(splices.begin(), splices.end(), [](const Splice &a, const Splice &b) {
-        return a.begin < b.begin || (a.begin == b.begin && a.end < b.end);
-    });
-    // Room for all of it at once: a large file is not copied again as it grows.
-    std::size_t size = xml.size();
-    for (const Splice &splice : splices)
-        size += splice.text.size() - (splice.end - splice.begin);
-    std::string out;
-    out.reserve(size);
-    std::size_t at = 0;
-    for (const Splice &splice : splices) {
-        out.append(xml.substr(at, splice.begin - at));
-        out += splice.text;
-        at = splice.end;
-    }
-    out.append(xml.substr(at));
-    return out;
-}
-
 } // namespace
 
-std::string kdePlacesWith(std::string_view xml, const std::vector<Place> &places)
+std::vector<Splice> kdePlacesSplices(std::string_view xml, const std::vector<Place> &places)
 {
     const ReadPlaces read = readPlaces(xml);
 
@@ -289,9 +261,15 @@ std::string kdePlacesWith(std::string_view xml, const std::vector<Place> &places
     }
     if (!bookmarks.empty())
         appendBookmarks(xml, read.root, read.hasNamespace, bookmarks, splices);
-    if (splices.empty())
-        return std::string(xml);
-    return applied(xml, std::move(splices));
+    std::stable_sort(splices.begin(), splices.end(), [](const Splice &a, const Splice &b) {
+        return a.begin < b.begin || (a.begin == b.begin && a.end < b.end);
+    });
+    return splices;
+}
+
+std::string kdePlacesWith(std::string_view xml, const std::vector<Place> &places)
+{
+    return detail::splicedText(xml, kdePlacesSplices(xml, places));
 }
 
 } // namespace platform
