@@ -12,8 +12,8 @@
 
 namespace platform::detail {
 
-ProfileReader::ProfileReader(std::string path)
-    : path_(std::move(path)), file_(open(path_, size_)), ended_(!file_.valid())
+ProfileReader::ProfileReader(const std::string &path)
+    : path_(path), file_(open(path_, size_)), ended_(!file_.valid())
 {}
 
 Descriptor ProfileReader::open(const std::string &path, std::size_t &size)
