@@ -18,8 +18,7 @@ ProfileReader::ProfileReader(const std::string &path)
 
 Descriptor ProfileReader::open(const std::string &path, std::size_t &size)
 {
-    struct stat status
-    {};
+    struct stat status;
     Descriptor file = openRegularFile(path, &status);
     size = file.valid() ? std::size_t(status.st_size) : 0;
     return file;

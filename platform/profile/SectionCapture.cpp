@@ -24,6 +24,11 @@ SectionCapture::SectionCapture(const std::vector<std::string_view> &sections)
 
 std::size_t SectionCapture::indexOf(std::string_view section) const
 {
+    // A pass asks with the names it gave, spelled alike: those are found by
+    // their bytes before any blank or letter case is looked at.
+    for (std::size_t index = 0; index < sections_.size(); ++index)
+        if (sections_[index].name == section)
+            return index;
     section = trimmedProfileBlanks(section);
     for (std::size_t index = 0; index < sections_.size(); ++index)
         if (equalsIgnoringAsciiCase(sections_[index].name, section))
