@@ -87,16 +87,21 @@ bool checkWritableAsFile(const std::filesystem::path &path)
     return true;
 }
 
-std::string readAll(const Descriptor &file, const std::filesystem::path &path)
+std::string readAll(const Descriptor &file, const std::filesystem::path &path,
+                    std::optional<std::size_t> size)
 {
-    std::string text;
     // Room for the size the file has now, so that a large file is not copied
     // again at every doubling of the text; one that grows meanwhile still reads
     // to its end.
-    struct stat status
-    {};
-    if (::fstat(file.get(), &status) == 0 && status.st_size > 0)
-        text.reserve(static_cast<std::size_t>(status.st_size));
+    if (!size) {
+        struct stat status
+        {};
+        if (::fstat(file.get(), &status) == 0 && status.st_size > 0)
+            size = static_cast<std::size_t>(status.st_size);
+    }
+    std::string text;
+    if (size)
+        text.reserve(*size);
     char buffer[65536];
     for (;;) {
         const ssize_t count = ::read(file.get(), buffer, sizeof buffer);

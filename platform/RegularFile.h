@@ -2,6 +2,7 @@
 
 #include "platform/Descriptor.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,9 +25,12 @@ Descriptor openRegularFile(const std::string &path, struct stat *status = nullpt
 // there or it cannot be examined.
 bool checkWritableAsFile(const std::filesystem::path &path);
 
-// Every byte of the open file `file`, whose name for messages is `path`. Throws
-// Error (kind FileNotReadable) when a read fails.
-std::string readAll(const Descriptor &file, const std::filesystem::path &path);
+// Every byte of the open file `file`, whose name for messages is `path`, read to
+// its end. `size`, when the caller has examined the file already, is the size it
+// found, which saves examining it again; it only sizes the room made for the
+// bytes. Throws Error (kind FileNotReadable) when a read fails.
+std::string readAll(const Descriptor &file, const std::filesystem::path &path,
+                    std::optional<std::size_t> size = std::nullopt);
 
 // The whole of the regular file `path`; nullopt when nothing is there. Throws as
 // openRegularFile and readAll do.

@@ -4,7 +4,7 @@
 #include "platform/places/XmlOutline.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
 #include <pugixml.hpp>
 #include <string>
 
@@ -12,6 +12,7 @@ namespace platform {
 
 namespace {
 
+using detail::Splice;
 using detail::XmlElement;
 using detail::XmlOutline;
 
@@ -37,14 +38,6 @@ constexpr std::string_view Blanks = " \t\r\n";
 // of Sorvane's is read and written back.
 constexpr unsigned ParseOptions =
     (pugi::parse_full | pugi::parse_ws_pcdata | pugi::parse_fragment) & ~pugi::parse_eol;
-
-// One change to the file's bytes: [begin, end) becomes `text`.
-struct Splice
-{
-    std::size_t begin;
-    std::size_t end;
-    std::string text;
-};
 
 bool isBlank(std::string_view text)
 {
@@ -181,6 +174,24 @@ std::string indentation(std::string_view xml, const XmlElement &root)
     return isBlank(first) ? std::string(first) : std::string();
 }
 
+// Where our ID's prefix first stands in `xml` from `from` on; the size of `xml`
+// when nowhere. Looked for by its one capital letter, which the rest of a
+// places file seldom holds: memchr passes the bytes between at the speed of
+// memory, and each capital found is one compare.
+std::size_t prefixFrom(std::string_view xml, std::size_t from)
+{
+    constexpr std::size_t capital = SorvanePlaceIdPrefix.find('S');
+    for (std::size_t at = from + capital; at < xml.size(); ++at) {
+        const void *found = std::memchr(xml.data() + at, 'S', xml.size() - at);
+        if (!found)
+            break;
+        at = std::size_t(static_cast<const char *>(found) - xml.data());
+        if (xml.substr(at - capital, SorvanePlaceIdPrefix.size()) == SorvanePlaceIdPrefix)
+            return at - capital;
+    }
+    return xml.size();
+}
+
 // A places file read: where its root stands, and the bookmarks that may be Sorvane's.
 struct ReadPlaces
 {
@@ -197,18 +208,12 @@ ReadPlaces readPlaces(std::string_view xml)
 {
     // Our ID's prefix is looked for once through the whole file, each time
     // from the first bookmark not yet passed.
-    const std::boyer_moore_horspool_searcher prefix(SorvanePlaceIdPrefix.begin(),
-                                                    SorvanePlaceIdPrefix.end());
-    const auto prefixFrom = [&](std::size_t from) {
-        return std::size_t(std::search(xml.begin() + std::ptrdiff_t(from), xml.end(), prefix) -
-                           xml.begin());
-    };
     std::size_t found = 0;
     ReadPlaces read;
     const XmlOutline outline =
         detail::xmlOutline(xml, "the places file", "bookmark", [&](const XmlElement &bookmark) {
             if (found < bookmark.start)
-                found = prefixFrom(bookmark.start);
+                found = prefixFrom(xml, bookmark.start);
             if (bookmark.references || found + SorvanePlaceIdPrefix.size() <= bookmark.end)
                 read.candidates.push_back(bookmark);
         });
@@ -220,30 +225,9 @@ ReadPlaces readPlaces(std::string_view xml)
     return read;
 }
 
-std::string applied(std::string_view xml, std::vector<Splice> splices)
-{
-    std::stable_sort(splices.begin(), splices.end(), [](const Splice &a, const Splice &b) {
-        return a.begin < b.begin || (a.begin == b.begin && a.end < b.end);
-    });
-    // Room for all of it at once: a large file is not copied again as it grows.
-    std::size_t size = xml.size();
-    for (const Splice &splice : splices)
-        size += splice.text.size() - (splice.end - splice.begin);
-    std::string out;
-    out.reserve(size);
-    std::size_t at = 0;
-    for (const Splice &splice : splices) {
-        out.append(xml.substr(at, splice.begin - at));
-        out += splice.text;
-        at = splice.end;
-    }
-    out.append(xml.substr(at));
-    return out;
-}
-
 } // namespace
 
-std::string kdePlacesWith(std::string_view xml, const std::vector<Place> &places)
+std::vector<Splice> kdePlacesSplices(std::string_view xml, const std::vector<Place> &places)
 {
     const ReadPlaces read = readPlaces(xml);
 
@@ -277,9 +261,15 @@ std::string kdePlacesWith(std::string_view xml, const std::vector<Place> &places
     }
     if (!bookmarks.empty())
         appendBookmarks(xml, read.root, read.hasNamespace, bookmarks, splices);
-    if (splices.empty())
-        return std::string(xml);
-    return applied(xml, std::move(splices));
+    std::stable_sort(splices.begin(), splices.end(), [](const Splice &a, const Splice &b) {
+        return a.begin < b.begin || (a.begin == b.begin && a.end < b.end);
+    });
+    return splices;
+}
+
+std::string kdePlacesWith(std::string_view xml, const std::vector<Place> &places)
+{
+    return detail::splicedText(xml, kdePlacesSplices(xml, places));
 }
 
 } // namespace platform

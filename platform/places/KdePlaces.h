@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/places/Place.h"
+#include "platform/profile/FileReplace.h"
 
 #include <string>
 #include <string_view>
@@ -24,5 +25,11 @@ inline constexpr std::string_view SorvanePlaceIdPrefix = "org.sorvane.Sorvane/";
 // well-formed XBEL document in UTF-8, or when the result would not read as one;
 // nothing is then to be written. Pure.
 std::string kdePlacesWith(std::string_view xml, const std::vector<Place> &places);
+
+// The changes to `xml` that make kdePlacesWith(xml, places) of it, in order as
+// detail::FileEdit has them: what a places file of many bookmarks is written
+// from without a copy of it whole. Throws as kdePlacesWith does. Pure.
+std::vector<detail::Splice> kdePlacesSplices(std::string_view xml,
+                                             const std::vector<Place> &places);
 
 } // namespace platform

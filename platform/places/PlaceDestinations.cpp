@@ -39,9 +39,9 @@ class KdePlaces : public PlaceDestination
 public:
     void publish(const LivePlaces &live) const override
     {
-        rewritePlacesFile(
+        editPlacesFile(
             baseFolder("XDG_DATA_HOME", ".local/share") / "user-places.xbel", MissingFile::Leave,
-            [&](std::string_view text) { return kdePlacesWith(text, live.places()); });
+            [&](std::string_view text) { return kdePlacesSplices(text, live.places()); });
     }
 };
 

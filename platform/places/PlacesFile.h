@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -19,5 +20,11 @@ namespace platform {
 // `change` throws; the file is then as it was.
 void rewritePlacesFile(const std::filesystem::path &path, MissingFile missing,
                        const std::function<std::string(std::string_view text)> &change);
+
+// rewritePlacesFile with the new text made by `edit` as splices of the current
+// one (in order, as detail::FileEdit has them): for a file that may be large and
+// changes in a few places. Throws as rewritePlacesFile does.
+void editPlacesFile(const std::filesystem::path &path, MissingFile missing,
+                    const std::function<std::vector<detail::Splice>(std::string_view text)> &edit);
 
 } // namespace platform

@@ -197,12 +197,9 @@ private:
     // Whether the name that starts here is `name`, passing it when it is.
     bool passName(std::string_view name)
     {
-        if (xml_.size() - i_ < name.size())
+        if (xml_.size() - i_ < name.size() ||
+            std::memcmp(xml_.data() + i_, name.data(), name.size()) != 0)
             return false;
-        for (std::size_t k = 0; k < name.size(); ++k) {
-            if (xml_[i_ + k] != name[k])
-                return false;
-        }
         const std::size_t end = i_ + name.size();
         if (end < xml_.size() && (NameBytes[static_cast<unsigned char>(xml_[end])] ||
                                   static_cast<unsigned char>(xml_[end]) >= 0x80))
@@ -460,22 +457,24 @@ private:
 
     void markup()
     {
-        if (i_ + 1 < xml_.size() && xml_[i_ + 1] == '/') {
+        // Told apart by the byte after the '<': nearly all markup is tags.
+        const char kind = i_ + 1 < xml_.size() ? xml_[i_ + 1] : '\0';
+        if (kind == '/') {
             endTag();
             return;
         }
         if (open_.back().firstChild == 0)
             open_.back().firstChild = i_;
-        if (at("<!--"))
+        if (kind != '!' && kind != '?')
+            startTag();
+        else if (at("<!--"))
             comment();
         else if (at("<![CDATA["))
             cdata();
-        else if (at("<?"))
+        else if (kind == '?')
             instruction();
-        else if (at("<!"))
-            fail("a declaration inside an element", i_);
         else
-            startTag();
+            fail("a declaration inside an element", i_);
         markupEnd_ = i_;
     }
 
@@ -522,7 +521,7 @@ private:
             element.end = i_;
             element.textBeforeEndTag = element.endTag;
             element.firstChild = element.endTag;
-            closed(element);
+            closed(element, isOutermostName(element.name));
         } else {
             if (isOutermostName(element.name))
                 ++openOutermost_;
@@ -548,20 +547,21 @@ private:
         if (element.firstChild == 0)
             element.firstChild = from;
         open_.pop_back();
-        if (isOutermostName(element.name))
+        const bool outermostName = isOutermostName(element.name);
+        if (outermostName)
             --openOutermost_;
-        closed(element);
+        closed(element, outermostName);
         markupEnd_ = i_;
     }
 
-    // Takes the element just read whole.
-    void closed(const XmlElement &element)
+    // Takes the element just read whole; `outermostName` when it is named so.
+    void closed(const XmlElement &element, bool outermostName)
     {
         if (open_.empty())
             outline_.root = element;
         else
             open_.back().references = open_.back().references || element.references;
-        if (openOutermost_ == 0 && isOutermostName(element.name))
+        if (openOutermost_ == 0 && outermostName)
             visit_(element);
     }
 

@@ -11,18 +11,20 @@ namespace platform::detail {
 
 FileContent readContent(const std::filesystem::path &path, std::optional<std::size_t> largest)
 {
-    const Descriptor file = openRegularFile(path);
-    if (!file.valid())
-        return {};
+    // One examination of the open file serves the regular-file check, the size
+    // limit, the room for its bytes and the stamp: it is the file that is read.
     struct stat status
     {};
-    if (::fstat(file.get(), &status) != 0)
-        throw Error(systemFailure("cannot examine", path), Error::Kind::FileNotReadable);
-    if (largest && static_cast<std::uintmax_t>(status.st_size) > *largest)
+    const Descriptor file = openRegularFile(path, &status);
+    if (!file.valid())
+        return {};
+    const auto size = static_cast<std::uintmax_t>(status.st_size);
+    if (largest && size > *largest)
         throw Error(failureMessage("leaving alone", path,
                                    "it is larger than " + std::to_string(*largest >> 20) + " MiB"),
                     Error::Kind::FileNotReadable);
-    return {readAll(file, path), status.st_mode & 07777, stampOf(status)};
+    return {readAll(file, path, static_cast<std::size_t>(size)), status.st_mode & 07777,
+            stampOf(status)};
 }
 
 FileStamp stampOf(const struct stat &status)

@@ -41,6 +41,45 @@ void writeAll(int fd, std::string_view text, const std::filesystem::path &path)
     }
 }
 
+// Calls `piece` with each piece of `text` with `splices` made, in order: the
+// text between them and their own. Throws Error when they are out of order or
+// reach past the end of `text`.
+template <typename Piece>
+void forEachPiece(std::string_view text, const std::vector<Splice> &splices, Piece piece)
+{
+    std::size_t at = 0;
+    for (const Splice &splice : splices) {
+        if (splice.begin < at || splice.end < splice.begin || splice.end > text.size())
+            throw Error("the changes to a file's text are out of order");
+        piece(text.substr(at, splice.begin - at));
+        piece(std::string_view(splice.text));
+        at = splice.end;
+    }
+    piece(text.substr(at));
+}
+
+std::size_t splicedSize(std::string_view text, const std::vector<Splice> &splices)
+{
+    std::size_t size = 0;
+    forEachPiece(text, splices, [&](std::string_view piece) { size += piece.size(); });
+    return size;
+}
+
+// Whether `text` with `splices` made is `text` again, byte for byte.
+bool splicedEquals(std::string_view text, const std::vector<Splice> &splices)
+{
+    if (splicedSize(text, splices) != text.size())
+        return false;
+    std::size_t at = 0;
+    bool same = true;
+    forEachPiece(text, splices, [&](std::string_view piece) {
+        // A piece of the text where it stood is itself: only what moved or is new is compared.
+        same = same && (piece.data() == text.data() + at || text.substr(at, piece.size()) == piece);
+        at += piece.size();
+    });
+    return same;
+}
+
 std::filesystem::path folderOf(const std::filesystem::path &file)
 {
     return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
@@ -183,11 +222,13 @@ public:
         return Descriptor(::open(path_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     }
 
-    // Writes `text`, gives the file `mode` when there is one (else it stays
-    // 0600), flushes it as `durability` says and closes it.
-    void write(std::string_view text, std::optional<mode_t> mode, Durability durability)
+    // Writes `text` with `splices` made, gives the file `mode` when there is one
+    // (else it stays 0600), flushes it as `durability` says and closes it.
+    void write(std::string_view text, const std::vector<Splice> &splices,
+               std::optional<mode_t> mode, Durability durability)
     {
-        writeAll(fd_.get(), text, path_);
+        forEachPiece(text, splices,
+                     [&](std::string_view piece) { writeAll(fd_.get(), piece, path_); });
         if (mode && ::fchmod(fd_.get(), *mode) != 0)
             throw Error(systemFailure("cannot set the mode of", path_));
         if (durability == Durability::Flushed && ::fsync(fd_.get()) != 0)
@@ -253,8 +294,8 @@ class Replace
 public:
     // `heldFolder` is the folder of `target` when the lock holds it open, else -1.
     Replace(const std::filesystem::path &target, int heldFolder, const ReplaceRules &rules,
-            const FileChange &change)
-        : target_(target), heldFolder_(heldFolder), rules_(rules), change_(change)
+            const FileEdit &edit)
+        : target_(target), heldFolder_(heldFolder), rules_(rules), edit_(edit)
     {}
 
     Outcome run()
@@ -263,13 +304,13 @@ public:
         for (int attempt = 0; attempt < Tries; ++attempt) {
             if (!base.mode && rules_.missing == MissingFile::Leave)
                 return Outcome::Unchanged;
-            const std::optional<std::string> next = change_(base);
+            const std::optional<std::vector<Splice>> next = edit_(base);
             if (!next)
                 return Outcome::Refused;
-            if (base.mode ? *next == base.text : next->empty())
+            if (base.mode ? splicedEquals(base.text, *next) : splicedSize(base.text, *next) == 0)
                 return Outcome::Unchanged;
             TemporaryFile temporary(target_);
-            temporary.write(*next, base.mode, rules_.durability);
+            temporary.write(base.text, *next, base.mode, rules_.durability);
             const Swap swap = base.mode ? temporary.exchange() : temporary.createFile();
             if (swap == Swap::Done && (!base.mode || displacedOnly(temporary, base)))
                 return settled();
@@ -357,7 +398,7 @@ private:
     const std::filesystem::path &target_;
     int heldFolder_;
     const ReplaceRules &rules_;
-    const FileChange &change_;
+    const FileEdit &edit_;
 };
 
 } // namespace
@@ -370,8 +411,30 @@ void requireOwnReplace(const std::filesystem::path &path, const ReplaceRules &ru
         ownLockFile(target);
 }
 
+std::string splicedText(std::string_view text, const std::vector<Splice> &splices)
+{
+    std::string spliced;
+    // Room for all of it at once: a large text is not copied again as it grows.
+    spliced.reserve(splicedSize(text, splices));
+    forEachPiece(text, splices, [&](std::string_view piece) { spliced += piece; });
+    return spliced;
+}
+
 bool replaceFile(const std::filesystem::path &path, const ReplaceRules &rules,
                  const FileChange &change)
+{
+    return editFile(path, rules,
+                    [&](const FileContent &current) -> std::optional<std::vector<Splice>> {
+                        std::optional<std::string> next = change(current);
+                        if (!next)
+                            return std::nullopt;
+                        std::vector<Splice> whole(1);
+                        whole[0] = {0, current.text.size(), std::move(*next)};
+                        return whole;
+                    });
+}
+
+bool editFile(const std::filesystem::path &path, const ReplaceRules &rules, const FileEdit &edit)
 {
     const std::filesystem::path target = ownWriteTarget(path);
     // Before anything is created beside it: a file linked to /dev/null must not
@@ -383,15 +446,15 @@ bool replaceFile(const std::filesystem::path &path, const ReplaceRules &rules,
     if (!present) {
         if (rules.missing == MissingFile::Leave)
             return true;
-        const std::optional<std::string> first = change(FileContent{});
-        if (!first || first->empty())
+        const std::optional<std::vector<Splice>> first = edit(FileContent{});
+        if (!first || splicedSize({}, *first) == 0)
             return first.has_value();
     }
     createOwnFolders(folder, 0777);
 
     const Lock lock(rules.lock, target, folder);
     removeLeftovers(folder, target);
-    return Replace(target, lock.folder(), rules, change).run() != Outcome::Refused;
+    return Replace(target, lock.folder(), rules, edit).run() != Outcome::Refused;
 }
 
 } // namespace platform::detail

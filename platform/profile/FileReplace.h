@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -53,6 +55,24 @@ struct ReplaceRules
 // is missing); nullopt refuses the change.
 using FileChange = std::function<std::optional<std::string>(const FileContent &current)>;
 
+// One change to a text: its bytes [begin, end) become `text`.
+struct Splice
+{
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::string text;
+};
+
+// The new bytes of a file as changes to its current text, which a large file
+// that changes in a few places is written from without a copy of it whole:
+// each within the text and none before the end of the one before it. nullopt
+// refuses the change.
+using FileEdit = std::function<std::optional<std::vector<Splice>>(const FileContent &current)>;
+
+// `text` with `splices` (in order, as FileEdit has them) made. Throws Error
+// when they are out of order or reach past the end of `text`. Pure.
+std::string splicedText(std::string_view text, const std::vector<Splice> &splices);
+
 // Replaces the file at `path` with what `change` makes of it, under the writer
 // lock of `rules`. Only what is the effective user's is written, locked or
 // replaced: a link is written at its target when the link and the target are
@@ -79,6 +99,12 @@ using FileChange = std::function<std::optional<std::string>(const FileContent &c
 // there).
 bool replaceFile(const std::filesystem::path &path, const ReplaceRules &rules,
                  const FileChange &change);
+
+// replaceFile with the new bytes made by `edit` as splices of the current text
+// (of the empty text when the file is missing), written piece by piece. Throws
+// as replaceFile does, and Error when the splices are out of order or reach
+// past the end of the text.
+bool editFile(const std::filesystem::path &path, const ReplaceRules &rules, const FileEdit &edit);
 
 // Throws NotOwnedError when replaceFile(path, rules, ...) would refuse the file,
 // its folder (or the folder it would be made in) or its lock file for being

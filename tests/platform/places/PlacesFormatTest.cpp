@@ -172,6 +172,10 @@ const std::string KdeReferences =
     " <bookmark href=\"file:///home/me/caf%C3%A9\"><title>&me;&#x41;&#66; it&apos;s "
     "&lt;&gt;&amp;</title><desc><![CDATA[<raw> & ]]></desc></bookmark>\n";
 
+const std::string KdeNearMisses =
+    " <bookmark href=\"file:///S\"><title>S SS org.sorvane.Sorvane Sorvane/ "
+    "org.sorvane.Sorvane/Q</title></bookmark>\n";
+
 std::string kdeBookmark(const Place &place)
 {
     return " <bookmark href=\"file://" + place.link.string() + "\"><title>" + place.name +
@@ -244,6 +248,10 @@ TEST(KdePlaces, OnlySorvanesBookmarksChangeAndEverythingElseStays)
              KdeHome + KdeTail,
          {},
          KdeHead + KdeHome + KdeTail},
+        {"our ID's prefix told from capitals and near misses before it, and in a user's title",
+         KdeHead + KdeNearMisses + kdeBookmark(Y) + KdeHome + KdeTail,
+         {},
+         KdeHead + KdeNearMisses + KdeHome + KdeTail},
         {"every other kind of markup stays as written",
          "<?xml version='1.0' encoding='UTF-8' ?>\n<!-- before -->\n<?kde x?>\n"
          "<!DOCTYPE xbel PUBLIC \"+//IDN python.org//DTD XML Bookmark Exchange Language 1.0//EN\" "
