@@ -5,11 +5,7 @@
 
 namespace platform {
 
-namespace {
-
-// Whether `path` is its own form already: absolute, with no empty, "." or ".."
-// component and no trailing separator, as nearly every path given is.
-bool isOwnForm(std::string_view path)
+bool isAbsolutePathForm(std::string_view path)
 {
     if (!path.starts_with('/'))
         return false;
@@ -25,12 +21,10 @@ bool isOwnForm(std::string_view path)
     return true;
 }
 
-} // namespace
-
 std::string absolutePathForm(std::string_view path)
 {
     // The path's parts are split and joined again only where that changes them.
-    if (isOwnForm(path))
+    if (isAbsolutePathForm(path))
         return std::string(path);
     std::filesystem::path absolute =
         std::filesystem::absolute(std::filesystem::path(path)).lexically_normal();

@@ -11,4 +11,9 @@ namespace platform {
 // current folder cannot be read.
 std::string absolutePathForm(std::string_view path);
 
+// Whether `path` is its own absolutePathForm already: absolute, with no empty,
+// "." or ".." component and no trailing separator, as nearly every path given
+// is. Its components are then exactly its parts between separators. Pure.
+bool isAbsolutePathForm(std::string_view path);
+
 } // namespace platform

@@ -70,14 +70,23 @@ constexpr std::string_view trimmedBlanks(std::string_view text)
     return trimmedBy(text, isAsciiBlank);
 }
 
-// `text` with each ASCII control character, tab and line ends included, shown as
-// '?': a field of a tab-separated line then keeps its line and its column.
+// Appends `text` to `to` with each ASCII control character, tab and line ends
+// included, shown as '?': a field of a tab-separated line then keeps its line
+// and its column.
+inline void appendControlsShown(std::string &to, std::string_view text)
+{
+    const std::size_t start = to.size();
+    to.append(text);
+    std::replace_if(
+        to.begin() + std::ptrdiff_t(start), to.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }, '?');
+}
+
+// `text` as appendControlsShown shows it.
 inline std::string controlsShown(std::string_view text)
 {
-    std::string shown(text);
-    std::replace_if(
-        shown.begin(), shown.end(),
-        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }, '?');
+    std::string shown;
+    appendControlsShown(shown, text);
     return shown;
 }
 

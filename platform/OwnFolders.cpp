@@ -27,7 +27,9 @@ void requireOwnFolders()
     const CheckedFolder drives = checkedDrivesFolder();
     if (drives.fault.kind == FolderFault::Kind::OtherOwner)
         throwFault(drives.fault);
-    requireOwnPlaceFor(drives.path);
+    // A drives folder that passed its checks is there and the user's own.
+    if (drives.fault)
+        requireOwnPlaceFor(drives.path);
 }
 
 } // namespace platform

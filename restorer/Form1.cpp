@@ -1,6 +1,7 @@
 #include "restorer/Form1.h"
 
 #include "platform/DrivesFolder.h"
+#include "platform/OwnFolders.h"
 #include "platform/PlatformError.h"
 #include "platform/Report.h"
 #include "platform/drives/LoginReport.h"
@@ -119,6 +120,7 @@ platform::LoginReport writeReport(platform::LoginReport report)
 platform::LoginReport Form_Load()
 {
     using namespace Module1;
+    platform::requireOwnFolders();
     const StoreSnapshot store;
     // Places left from an earlier login, whose links went with it, go too: the
     // publish makes the places exactly the links there are.
@@ -126,13 +128,19 @@ platform::LoginReport Form_Load()
         platform::publishPlaces(platform::drivesFolder());
     };
     platform::LoginReport report;
-    platform::SubstPass pass;
+    platform::SubstPass pass(platform::SubstPass::OwnFolders::Checked);
     // The drives folder is examined anew for each slot until the first mapping
     // has made and opened it; from then on its links are examined where the
-    // mappings are made.
+    // mappings are made, and a link the slot's own command made there is
+    // judged by what it made.
     const std::vector<std::filesystem::path> transient = platform::transientFolders();
-    const auto statusNow = [&](const std::string &letter, const std::string &folder) {
-        if (const platform::OpenDrivesFolder *drives = pass.drives())
+    const auto statusNow = [&](const std::string &letter, const std::string &folder,
+                               bool mappedHere) {
+        const platform::OpenDrivesFolder *drives = pass.drives();
+        if (drives && mappedHere)
+            return platform::slotStatusOfMadeLink(letter, folder, pass.madeLetter(),
+                                                  pass.madeTarget(), *drives, transient);
+        if (drives)
             return platform::slotStatus(letter, folder, *drives, transient);
         return platform::slotStatus(letter, folder, platform::checkedDrivesFolder());
     };
@@ -144,8 +152,9 @@ platform::LoginReport Form_Load()
             // One finding per slot: what its status is judged against is what it maps.
             const platform::SlotFolder found = slotFolder(slot, letter, folder);
             const SlotOutcome outcome = restoreFolder(letter, found.folder, pass);
-            report.results.push_back(
-                reportedSlot(outcome, letter, folder, found, statusNow(letter, found.folder)));
+            report.results.push_back(reportedSlot(
+                outcome, letter, folder, found,
+                statusNow(letter, found.folder, outcome.kind == SlotOutcome::Kind::Mapped)));
         }
     } catch (const std::exception &error) {
         const std::int16_t failed = std::int16_t(report.results.size());
@@ -153,7 +162,7 @@ platform::LoginReport Form_Load()
             const std::string key = SlotKey(slot);
             std::string letter = GetIniValue(DriveSection, key);
             std::string folder = GetIniValue(FolderSection, key);
-            const platform::SlotState after = statusNow(letter, folder).state;
+            const platform::SlotState after = statusNow(letter, folder, false).state;
             const LoginResult result = slot == failed   ? LoginResult::Failed
                                        : letter.empty() ? LoginResult::Unset
                                                         : LoginResult::NotRun;

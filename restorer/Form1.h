@@ -32,12 +32,15 @@ struct SlotOutcome
 // Throws platform::Error when that program cannot be started.
 SlotOutcome RestoreSlot(std::int16_t slot);
 
-// Restores every set slot, slot 0 first, each done before the next begins, from
-// one reading of the store; then publishes the places and Wine letters once,
+// Asks first whether the folders it writes in are the user's own
+// (requireOwnFolders). Restores every set slot, slot 0 first, each done before
+// the next begins, from one reading of the store; then publishes the places and Wine letters once,
 // from the links there are then, also when a start failed; last, it writes the
 // login report: what came of each slot and why, which it returns. Throws
-// platform::Error when a command cannot be started; the slots after it are then
-// not restored. A report that cannot be written goes to platform::report.
+// platform::NotOwnedError (or platform::Error when one cannot be examined),
+// before anything is done, when a folder is another user's, and
+// platform::Error when a command cannot be started; the slots
+// after it are then not restored. A report that cannot be written goes to platform::report.
 platform::LoginReport Form_Load();
 
 } // namespace Form1

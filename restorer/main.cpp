@@ -1,4 +1,3 @@
-#include "platform/OwnFolders.h"
 #include "platform/Report.h"
 #include "platform/SystemLog.h"
 #include "restorer/Follow.h"
@@ -22,7 +21,6 @@ int main(int argc, char **argv)
     // no thread of ours has to.
     std::signal(SIGCHLD, SIG_IGN);
     try {
-        platform::requireOwnFolders();
         const platform::LoginReport restored = Form1::Form_Load();
         if (std::get<Options::Work>(options) == Options::Work::RestoreAndFollow)
             Follow::FollowMissingFolders(Follow::SkippedForMissingFolders(restored), restored);

@@ -28,13 +28,17 @@ std::vector<std::string_view> split(std::string_view line, char separator)
     }
 }
 
-// "slot<TAB>result<TAB>letter<TAB>folder<TAB>reason".
-std::string slotFields(std::size_t slot, const LoginSlot &entry)
+// "slot<TAB>result<TAB>letter<TAB>folder<TAB>reason" appended to `text`, built
+// in place: a report is written at every login.
+void appendSlotFields(std::string &text, std::size_t slot, const LoginSlot &entry)
 {
-    return std::to_string(slot) + '\t' +
-           std::string(ResultWords.at(static_cast<std::size_t>(entry.result))) + '\t' +
-           platform::controlsShown(entry.letter) + '\t' + platform::controlsShown(entry.folder) +
-           '\t' + platform::controlsShown(entry.reason);
+    text.append(std::to_string(slot)).append(1, '\t');
+    text.append(ResultWords.at(static_cast<std::size_t>(entry.result))).append(1, '\t');
+    appendControlsShown(text, entry.letter);
+    text.append(1, '\t');
+    appendControlsShown(text, entry.folder);
+    text.append(1, '\t');
+    appendControlsShown(text, entry.reason);
 }
 
 std::optional<SlotState> stateOfWord(std::string_view word)
@@ -83,18 +87,22 @@ std::string_view loginResultWord(LoginResult result)
 std::string formatLoginSlots(const std::vector<LoginSlot> &results)
 {
     std::string text;
-    for (std::size_t slot = 0; slot < results.size(); ++slot)
-        text += slotFields(slot, results[slot]) + '\n';
+    for (std::size_t slot = 0; slot < results.size(); ++slot) {
+        appendSlotFields(text, slot, results[slot]);
+        text.append(1, '\n');
+    }
     return text;
 }
 
 std::string formatLoginReport(const LoginReport &report)
 {
-    std::string text = std::string(VersionLine) + '\n' + std::string(TimeKey) +
-                       platform::controlsShown(report.time) + '\n';
+    std::string text;
+    text.append(VersionLine).append(1, '\n').append(TimeKey);
+    appendControlsShown(text, report.time);
+    text.append(1, '\n');
     for (std::size_t slot = 0; slot < report.results.size(); ++slot) {
-        text += slotFields(slot, report.results[slot]) + '\t' +
-                std::string(stateWord(report.results[slot].after)) + '\n';
+        appendSlotFields(text, slot, report.results[slot]);
+        text.append(1, '\t').append(stateWord(report.results[slot].after)).append(1, '\n');
     }
     return text;
 }

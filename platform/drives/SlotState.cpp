@@ -130,4 +130,29 @@ SlotStatus slotStatus(std::string_view letter, std::string_view folder,
                     [&]() -> const std::vector<std::filesystem::path> & { return transient; });
 }
 
+SlotStatus slotStatusOfMadeLink(std::string_view letter, std::string_view folder, char madeLetter,
+                                std::string_view madeTarget, const OpenDrivesFolder &drives,
+                                const std::vector<std::filesystem::path> &transient)
+{
+    const bool ours = letter.size() == 1 && isAsciiLetter(letter[0]) &&
+                      upperAscii(letter[0]) == madeLetter && !madeTarget.empty() &&
+                      madeTarget == folder;
+    if (!ours)
+        return slotStatus(letter, folder, drives, transient);
+    // Nothing to look at again. symlinkat made this very entry, a link with
+    // this text, in the folder held open since it passed its checks, where
+    // nobody but its owner and root can change an entry; the command had found
+    // `folder` a folder just before. The text being the folder's own absolute,
+    // lexically normal name, the link reaches it by that name, as the kernel
+    // resolves both alike. What another of the user's programs does to the
+    // link afterwards, a second look could miss all the same: the state is
+    // the one the mapping made. A text of another form (a relative folder, or
+    // one with "..") may reach another folder, and is examined.
+    const std::string target(madeTarget);
+    const std::filesystem::path emptied = transientFolderOf(target, drives.path, transient);
+    if (!emptied.empty())
+        return {SlotState::Transient, EntryKind::None, target, {}, emptied.string(), {}, {}};
+    return {SlotState::Live, EntryKind::None, target, {}, {}, {}, {}};
+}
+
 } // namespace platform

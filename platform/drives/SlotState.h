@@ -69,4 +69,13 @@ SlotStatus slotStatus(std::string_view letter, std::string_view folder,
                       const OpenDrivesFolder &drives,
                       const std::vector<std::filesystem::path> &transient);
 
+// slotStatus right after this process made the link of `madeLetter` with the
+// text `madeTarget` in the held folder `drives` (SubstPass::madeLetter and
+// madeTarget): Live or Transient from what was made, nothing examined, when
+// the link is the slot's letter's and its text is `folder` itself; otherwise
+// as slotStatus against `drives` and `transient`. Never throws.
+SlotStatus slotStatusOfMadeLink(std::string_view letter, std::string_view folder, char madeLetter,
+                                std::string_view madeTarget, const OpenDrivesFolder &drives,
+                                const std::vector<std::filesystem::path> &transient);
+
 } // namespace platform

@@ -91,7 +91,7 @@ std::vector<std::string> listMappings(const std::filesystem::path &drives)
     return lines;
 }
 
-void mapDrive(const OpenDrivesFolder &drives, char letter, const std::string &folder)
+std::string mapDrive(const OpenDrivesFolder &drives, char letter, const std::string &folder)
 {
     const std::string name = driveLinkName(letter);
     // A drive that is there is said first, whether its folder is or not.
@@ -103,11 +103,13 @@ void mapDrive(const OpenDrivesFolder &drives, char letter, const std::string &fo
     }
     // symlink() never replaces: a drive that is there, or a link made meanwhile
     // by someone else, wins.
-    if (symlinkat(absolutePathForm(folder).c_str(), drives.folder.get(), name.c_str()) != 0) {
+    std::string target = absolutePathForm(folder);
+    if (symlinkat(target.c_str(), drives.folder.get(), name.c_str()) != 0) {
         if (errno == EEXIST)
             throw Error("Drive already SUBSTed");
         throw Error(systemFailure("cannot create", drives.path / name));
     }
+    return target;
 }
 
 void unmapDrive(const OpenDrivesFolder &drives, char letter, const std::string &drive)
@@ -121,14 +123,18 @@ void unmapDrive(const OpenDrivesFolder &drives, char letter, const std::string &
         throw Error(systemFailure("cannot remove", drives.path / name));
 }
 
-std::vector<std::string> carryOutSubst(const SubstRequest &request, const OpenDrivesFolder &drives)
+std::vector<std::string> carryOutSubst(const SubstRequest &request, const OpenDrivesFolder &drives,
+                                       std::string *made)
 {
     switch (request.action) {
     case SubstRequest::Action::List:
         return listMappings(drives.path);
-    case SubstRequest::Action::Map:
-        mapDrive(drives, request.letter, request.folder);
+    case SubstRequest::Action::Map: {
+        std::string target = mapDrive(drives, request.letter, request.folder);
+        if (made)
+            *made = std::move(target);
         break;
+    }
     case SubstRequest::Action::Unmap:
         unmapDrive(drives, request.letter, request.drive);
         break;

@@ -34,10 +34,11 @@ parseSubstArguments(const std::vector<std::string> &arguments);
 std::vector<std::string> listMappings(const std::filesystem::path &drives);
 
 // Maps `letter` to `folder` by a new link in the open folder `drives` pointing
-// at the absolute, lexically normal form of `folder`. Never replaces anything.
-// Throws platform::Error with SUBST's message when the drive is already there,
-// the folder is not an existing folder, or the link cannot be made.
-void mapDrive(const OpenDrivesFolder &drives, char letter, const std::string &folder);
+// at the absolute, lexically normal form of `folder`, and returns that text.
+// Never replaces anything. Throws platform::Error with SUBST's message when the
+// drive is already there, the folder is not an existing folder, or the link
+// cannot be made.
+std::string mapDrive(const OpenDrivesFolder &drives, char letter, const std::string &folder);
 
 // Removes the link of `letter` from the open folder `drives`. Throws platform::Error with SUBST's
 // message "Invalid parameter - <drive>" when there is no such link or its target
@@ -46,9 +47,11 @@ void mapDrive(const OpenDrivesFolder &drives, char letter, const std::string &fo
 void unmapDrive(const OpenDrivesFolder &drives, char letter, const std::string &drive);
 
 // Carries out a parsed request on `drives`; returns the lines of the listing
-// for List, none for the other actions. Publishes nothing. Throws
+// for List, none for the other actions. A Map that is done sets `made`, when
+// given, to the text of the link it made. Publishes nothing. Throws
 // platform::Error as the operations above do.
-std::vector<std::string> carryOutSubst(const SubstRequest &request, const OpenDrivesFolder &drives);
+std::vector<std::string> carryOutSubst(const SubstRequest &request, const OpenDrivesFolder &drives,
+                                       std::string *made = nullptr);
 
 // carryOutSubst, and after a map or an unmap, publishes the mappings as places
 // (publishPlaces). Throws as carryOutSubst does.

@@ -31,12 +31,24 @@ bool printLines(const std::vector<std::string> &lines)
 
 enum class Places { Publish, LeaveToCaller };
 
-// The SUBST program's work in `drives`, opened first when it is not yet: nullopt
-// when done, else the message it refused or failed with, reported; the empty
-// string when the listing could not be written.
-std::optional<std::string> substCommand(const std::vector<std::string> &arguments, Places places,
-                                        std::optional<OpenDrivesFolder> &drives)
+// What a command needs to know and tells beyond its arguments: the drives
+// folder it works in, opened first when it is not yet; whether the user's own
+// folders are checked already; the link it made.
+struct CommandScope
 {
+    std::optional<OpenDrivesFolder> &drives;
+    bool ownChecked = false;
+    char *madeLetter = nullptr;
+    std::string *madeTarget = nullptr;
+};
+
+// The SUBST program's work in `scope`: nullopt when done, else the message it
+// refused or failed with, reported; the empty string when the listing could
+// not be written.
+std::optional<std::string> substCommand(const std::vector<std::string> &arguments, Places places,
+                                        const CommandScope &scope)
+{
+    std::optional<OpenDrivesFolder> &drives = scope.drives;
     const auto parsed = parseSubstArguments(arguments);
     if (const std::string *message = std::get_if<std::string>(&parsed)) {
         reportFailure(ProgramName, *message);
@@ -45,12 +57,18 @@ std::optional<std::string> substCommand(const std::vector<std::string> &argument
     try {
         const SubstRequest &request = std::get<SubstRequest>(parsed);
         if (!drives) {
-            requireOwnFolders();
+            if (!scope.ownChecked)
+                requireOwnFolders();
             drives.emplace(openDrivesFolder());
         }
+        std::string made;
         if (!printLines(places == Places::Publish ? runSubst(request, *drives)
-                                                  : carryOutSubst(request, *drives)))
+                                                  : carryOutSubst(request, *drives, &made)))
             return std::string();
+        if (scope.madeLetter && !made.empty()) {
+            *scope.madeLetter = request.letter;
+            *scope.madeTarget = std::move(made);
+        }
         return std::nullopt;
     } catch (const Error &error) {
         reportFailure(ProgramName, error.what());
@@ -66,12 +84,15 @@ int runSubstProgram(const std::vector<std::string> &arguments)
     // the command; it goes where the command's own failures go.
     setReporter([](std::string_view message) { reportFailure(ProgramName, message); });
     std::optional<OpenDrivesFolder> drives;
-    return substCommand(arguments, Places::Publish, drives) ? Failure : 0;
+    return substCommand(arguments, Places::Publish, {drives}) ? Failure : 0;
 }
 
 std::optional<std::string> SubstPass::run(const std::vector<std::string> &arguments)
 {
-    return substCommand(arguments, Places::LeaveToCaller, drives_);
+    madeLetter_ = 0;
+    madeTarget_.clear();
+    return substCommand(arguments, Places::LeaveToCaller,
+                        {drives_, ownChecked_, &madeLetter_, &madeTarget_});
 }
 
 } // namespace platform

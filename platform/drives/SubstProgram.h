@@ -28,6 +28,14 @@ int runSubstProgram(const std::vector<std::string> &arguments);
 class SubstPass
 {
 public:
+    // Whether the caller has passed requireOwnFolders() itself right before
+    // the pass, which then does not ask again.
+    enum class OwnFolders { ToCheck, Checked };
+
+    explicit SubstPass(OwnFolders own = OwnFolders::ToCheck)
+        : ownChecked_(own == OwnFolders::Checked)
+    {}
+
     // Carries out one command (the arguments after the program's name).
     // Returns the message it refused or failed with (the empty string when
     // writing its listing failed), nullopt when it was done.
@@ -36,8 +44,16 @@ public:
     // The drives folder the commands work in, once one has opened it; else null.
     const OpenDrivesFolder *drives() const { return drives_ ? &*drives_ : nullptr; }
 
+    // The link the last command made in drives(), when it was a mapping that
+    // was done: its drive's letter ('A' to 'Z') and its text. Else 0 and "".
+    char madeLetter() const { return madeLetter_; }
+    const std::string &madeTarget() const { return madeTarget_; }
+
 private:
+    bool ownChecked_;
     std::optional<OpenDrivesFolder> drives_;
+    char madeLetter_ = 0;
+    std::string madeTarget_;
 };
 
 } // namespace platform

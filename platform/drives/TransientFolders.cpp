@@ -27,6 +27,17 @@ bool strictlyInside(const std::filesystem::path &folder, const std::filesystem::
     return rootEnd == root.end() && folderAt != folder.end();
 }
 
+// strictlyInside for a folder and a root both in their absolute, lexically
+// normal form, whose components are their parts between separators: compared
+// as text, neither split.
+bool strictlyInsideText(std::string_view folder, std::string_view root)
+{
+    if (root == "/")
+        return folder.size() > 1;
+    return folder.size() > root.size() + 1 && folder.starts_with(root) &&
+           folder[root.size()] == '/';
+}
+
 } // namespace
 
 std::vector<std::filesystem::path> transientFolders()
@@ -40,13 +51,23 @@ std::vector<std::filesystem::path> transientFolders()
     return roots;
 }
 
-std::filesystem::path transientFolderOf(const std::filesystem::path &folder,
-                                        const std::filesystem::path &base,
+std::filesystem::path transientFolderOf(std::string_view folder, const std::filesystem::path &base,
                                         const std::vector<std::filesystem::path> &roots)
 {
-    const std::filesystem::path absolute =
-        folder.is_absolute() ? std::filesystem::path(absolutePathForm(folder.string()))
-                             : normalForm(base / folder);
+    // Every live link is judged here: the folder its text names is nearly
+    // always in its normal form already, and so is every root.
+    if (isAbsolutePathForm(folder)) {
+        for (const std::filesystem::path &root : roots) {
+            if (isAbsolutePathForm(root.native())
+                    ? strictlyInsideText(folder, root.native())
+                    : strictlyInside(std::filesystem::path(folder), root))
+                return root;
+        }
+        return {};
+    }
+    const std::filesystem::path absolute = folder.starts_with('/')
+                                               ? std::filesystem::path(absolutePathForm(folder))
+                                               : normalForm(base / folder);
     for (const std::filesystem::path &root : roots) {
         if (strictlyInside(absolute, root))
             return root;

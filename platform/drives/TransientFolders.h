@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -17,8 +18,7 @@ std::vector<std::filesystem::path> transientFolders();
 // relative) and lexically normal; links are not followed, so a folder is judged by the name it
 // is reached by. An empty path when it lies in none: a root itself comes back
 // at the next login, only what is inside it does not. Pure.
-std::filesystem::path transientFolderOf(const std::filesystem::path &folder,
-                                        const std::filesystem::path &base,
+std::filesystem::path transientFolderOf(std::string_view folder, const std::filesystem::path &base,
                                         const std::vector<std::filesystem::path> &roots);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/drives/LoginReport.h"
 #include "tests/support/TempEnvironment.h"
 
+#include <chrono>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -77,9 +78,14 @@ TEST(LoginReport, TimeIsTheClockInUtc)
         char text[32];
         return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts));
     };
-    const std::time_t before = std::time(nullptr);
+    // The bounds read the clock the report reads: time() reads a coarser one,
+    // which can still show the second before for a few milliseconds after it ends.
+    const auto now = [] {
+        return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    };
+    const std::time_t before = now();
     const std::string time = platform::loginReportTime();
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = now();
     bool within = false;
     for (std::time_t at = before; at <= after; ++at)
         within = within || time == utc(at);

@@ -1,5 +1,6 @@
 #include "platform/drives/TransientFolders.h"
 #include "platform/drives/SlotState.h"
+#include "platform/drives/SubstProgram.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempEnvironment.h"
 
@@ -41,7 +42,8 @@ TEST(TransientFolderOf, IsTheEmptiedFolderAFolderLiesStrictlyInside)
         {"the home", "/home/u/work", "/", ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(platform::transientFolderOf(c.folder, c.base, roots), c.emptied) << c.name;
+        EXPECT_EQ(platform::transientFolderOf(c.folder.native(), c.base, roots), c.emptied)
+            << c.name;
 }
 
 TEST(TransientFolders, AreTheRuntimeFolderThePortalTmpAndShm)
@@ -85,4 +87,49 @@ TEST(SlotStatus, IsTransientForALinkIntoAFolderEmptiedAtLogout)
     fs::create_directory_symlink("../runtime/作業", environment.drivesFolder() / "R:");
     EXPECT_EQ(platform::slotStatus("R", (runtime / "作業").string(), drives).state,
               platform::SlotState::Transient);
+}
+
+// A link a pass has just made is judged by what it made, when its text is the
+// slot's folder itself: a link taken away afterwards is not looked for. A
+// folder of another form, or another letter, is examined as slotStatus does.
+TEST(SlotStatus, OfALinkJustMadeIsWhatWasMadeWhenItNamesTheFolderItself)
+{
+    const TempEnvironment environment;
+    const fs::path runtime = environment.root() / "runtime";
+    const ScopedVariable variable("XDG_RUNTIME_DIR", runtime.string());
+    const std::string data = (environment.root() / "data").string();
+    const std::string work = (runtime / "作業").string();
+    fs::create_directories(data);
+    fs::create_directories(work);
+    const std::vector<fs::path> transient = platform::transientFolders();
+
+    platform::SubstPass pass;
+    ASSERT_EQ(pass.run({"d:", data}), std::nullopt);
+    EXPECT_EQ(pass.madeLetter(), 'D');
+    EXPECT_EQ(pass.madeTarget(), data);
+    const platform::OpenDrivesFolder &drives = *pass.drives();
+    const platform::SlotStatus live =
+        platform::slotStatusOfMadeLink("d", data, 'D', data, drives, transient);
+    EXPECT_EQ(live.state, platform::SlotState::Live);
+    EXPECT_EQ(live.linkTarget, data);
+
+    ASSERT_EQ(pass.run({"T:", work}), std::nullopt);
+    const platform::SlotStatus emptied =
+        platform::slotStatusOfMadeLink("T", work, 'T', pass.madeTarget(), drives, transient);
+    EXPECT_EQ(emptied.state, platform::SlotState::Transient);
+    EXPECT_EQ(emptied.emptiedFolder, runtime.string());
+
+    // A refused command makes nothing.
+    EXPECT_NE(pass.run({"D:", data}), std::nullopt);
+    EXPECT_EQ(pass.madeLetter(), 0);
+    EXPECT_EQ(pass.madeTarget(), "");
+
+    fs::remove(environment.drivesFolder() / "D:");
+    EXPECT_EQ(platform::slotStatusOfMadeLink("D", data, 'D', data, drives, transient).state,
+              platform::SlotState::Live);
+    const std::string roundabout = (environment.root() / "data" / ".." / "data").string();
+    EXPECT_EQ(platform::slotStatusOfMadeLink("D", roundabout, 'D', data, drives, transient).state,
+              platform::SlotState::Unmapped);
+    EXPECT_EQ(platform::slotStatusOfMadeLink("E", data, 'D', data, drives, transient).state,
+              platform::SlotState::Unmapped);
 }
