@@ -55,8 +55,9 @@ Descriptor openRegularFile(const std::string &path, struct stat *examined)
     // holding the open, O_NOCTTY keeps a terminal from becoming ours, and the
     // fstat below refuses whatever was opened that is not a regular file.
     Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat status
-    {};
+    // Examined straight into the caller's status: a store read comes here every time.
+    struct stat own;
+    struct stat &status = examined ? *examined : own;
     if (!file.valid()) {
         if (errno == ENOENT)
             return file;
@@ -71,8 +72,6 @@ Descriptor openRegularFile(const std::string &path, struct stat *examined)
         throw Error(systemFailure("cannot examine", path), NotReadable);
     if (!S_ISREG(status.st_mode))
         throw notRegular(path, status.st_mode);
-    if (examined)
-        *examined = status;
     return file;
 }
 

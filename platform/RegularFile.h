@@ -16,7 +16,8 @@ namespace platform {
 // FIFO can make the open wait, and examined once open, before a byte is read.
 // Returns an invalid descriptor when nothing is at `path`; throws Error (kind
 // FileNotReadable) with the reason otherwise. `status`, when given, receives
-// what the examination found of the open file.
+// what the examination found of the open file (unspecified when nothing is
+// there or the call throws).
 Descriptor openRegularFile(const std::string &path, struct stat *status = nullptr);
 
 // Whether what is at `path` (links followed) may be written as a file: a regular

@@ -9,40 +9,53 @@ namespace platform {
 namespace {
 
 // `folder` joined to the relative `name` as std::filesystem::path joins them (a
-// separator in between unless `folder` is empty or already ends in one), in one
-// allocation; `folder` itself when `name` is empty.
-std::string joined(std::string_view folder, std::string_view name)
+// separator in between unless `folder` is empty or already ends in one), put into
+// `path` in the room it already has; `folder` itself when `name` is empty.
+void join(std::string_view folder, std::string_view name, std::string &path)
 {
-    std::string path;
+    path.clear();
     path.reserve(folder.size() + 1 + name.size());
     path.append(folder);
     if (!name.empty() && !folder.empty() && folder.back() != '/')
         path += '/';
     path.append(name);
+}
+
+std::string joined(std::string_view folder, std::string_view name)
+{
+    std::string path;
+    join(folder, name, path);
     return path;
 }
 
-// The Windows directory with `name` joined to it.
-std::string inWindowsDirectory(std::string_view name)
+// The Windows directory with `name` joined to it, into `path`.
+void inWindowsDirectory(std::string_view name, std::string &path)
 {
     // Looked up without environmentValue's copy: a store read comes here every time.
     if (const char *windir = std::getenv("SORVANE_WINDIR"); windir && *windir)
-        return joined(windir, name);
+        return join(windir, name, path);
     if (const std::filesystem::path configHome = xdgFolder("XDG_CONFIG_HOME"); !configHome.empty())
-        return joined(joined(configHome.native(), "sorvane"), name);
-    return joined(joined(joined(homeFolder().native(), ".config"), "sorvane"), name);
+        return join(joined(configHome.native(), "sorvane"), name, path);
+    join(joined(joined(homeFolder().native(), ".config"), "sorvane"), name, path);
 }
 
 } // namespace
 
 std::filesystem::path windowsDirectory()
 {
-    return inWindowsDirectory("");
+    return windowsDirectoryFile("");
 }
 
 std::string windowsDirectoryFile(std::string_view fileName)
 {
-    return inWindowsDirectory(fileName);
+    std::string path;
+    inWindowsDirectory(fileName, path);
+    return path;
+}
+
+void windowsDirectoryFile(std::string_view fileName, std::string &path)
+{
+    inWindowsDirectory(fileName, path);
 }
 
 } // namespace platform

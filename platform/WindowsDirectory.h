@@ -19,4 +19,9 @@ std::filesystem::path windowsDirectory();
 // the store would pay on every call. Throws as windowsDirectory does.
 std::string windowsDirectoryFile(std::string_view fileName);
 
+// windowsDirectoryFile(fileName) put into `path`, in the room it already has: a
+// caller that keeps `path` from one read of the store to the next then builds it
+// without an allocation. Throws as windowsDirectory does (`path` then unspecified).
+void windowsDirectoryFile(std::string_view fileName, std::string &path);
+
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -20,7 +21,6 @@ using ByteSet = std::array<bool, 256>;
 // The bytes a scan stops at: those of `marks`, and every byte that is not a
 // character XML holds alone in ASCII (the controls but tab and the line ends,
 // and the bytes of a multi-byte character, which is checked where it stands).
-// One load a byte: a large file is nearly all bytes a scan passes.
 constexpr ByteSet stopsAt(std::string_view marks)
 {
     ByteSet set{};
@@ -32,13 +32,49 @@ constexpr ByteSet stopsAt(std::string_view marks)
     return set;
 }
 
-constexpr ByteSet TextStops = stopsAt("<&]");
-constexpr ByteSet CommentStops = stopsAt("-");
-constexpr ByteSet InstructionStops = stopsAt("?");
-constexpr ByteSet CdataStops = stopsAt("]");
-constexpr ByteSet DeclarationStops = stopsAt("\"'<>");
-constexpr ByteSet ValueStops[2] = {stopsAt("\"<&"), stopsAt("'<&")};
-constexpr ByteSet LiteralStops[2] = {stopsAt("\""), stopsAt("'")};
+template <char... Marks> struct Stops
+{
+    static constexpr char marks[] = {Marks...};
+    static constexpr ByteSet table = stopsAt({marks, sizeof marks});
+};
+
+// Sixteen bytes at once, and a lane of each (all ones or zero) for what is
+// asked of every byte: the compiler makes it vector instructions where the
+// machine has them, word arithmetic where not.
+using Bytes = unsigned char __attribute__((vector_size(16)));
+using Lanes = signed char __attribute__((vector_size(16)));
+constexpr std::size_t Sixteen = sizeof(Bytes);
+
+// The first lane of `lanes` that is set; 16 when none is.
+std::size_t firstLaneSet(Lanes lanes)
+{
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    // Lanes in the order of the bytes: the first is the lowest of a half on a
+    // little-endian machine, the highest on a big-endian one.
+    const auto first = [](std::uint64_t half) {
+        return std::size_t(std::endian::native == std::endian::little ? std::countr_zero(half)
+                                                                      : std::countl_zero(half)) /
+               8;
+    };
+    if (halves[0] != 0)
+        return first(halves[0]);
+    return halves[1] != 0 ? 8 + first(halves[1]) : Sixteen;
+}
+
+// The offset of the first of the sixteen bytes at `bytes` that
+// Stops<Marks...>::table holds; 16 when none. Sixteen bytes are looked at
+// without a branch between them: a loop that branched on each byte would
+// guess its end wrong at nearly every run of text or value, which are short.
+template <char... Marks> std::size_t firstStopOfSixteen(const char *bytes)
+{
+    Bytes x;
+    std::memcpy(&x, bytes, sizeof x);
+    const Lanes blank = (x == '\t') | (x == '\n') | (x == '\r');
+    Lanes stop = (x >= 0x80) | ((x < 0x20) & ~blank);
+    ((stop |= (x == static_cast<unsigned char>(Marks))), ...);
+    return firstLaneSet(stop);
+}
 
 bool isBlank(char c)
 {
@@ -59,6 +95,17 @@ constexpr ByteSet nameBytes(bool start)
 
 constexpr ByteSet NameStarts = nameBytes(true);
 constexpr ByteSet NameBytes = nameBytes(false);
+
+// firstStopOfSixteen for what ends a name: every byte NameBytes does not hold.
+std::size_t firstNameEndOfSixteen(const char *bytes)
+{
+    Bytes x;
+    std::memcpy(&x, bytes, sizeof x);
+    const Bytes lower = x | 0x20;
+    const Lanes name = ((lower >= 'a') & (lower <= 'z')) | ((x >= '0') & (x <= ':')) | (x == '_') |
+                       (x == '.') | (x == '-');
+    return firstLaneSet(~name);
+}
 
 bool isXmlCharacter(std::uint32_t c)
 {
@@ -148,14 +195,43 @@ private:
                         std::to_string(from));
     }
 
-    // Passes characters up to the next of the marks of `stops`, or the end.
-    void pass(const ByteSet &stops)
+    // The first byte from `i` on that Stops<Marks...> holds; the size when none does.
+    template <char... Marks> std::size_t stopFrom(std::size_t i) const
+    {
+        const char *const data = xml_.data();
+        const std::size_t size = xml_.size();
+        for (; size - i >= Sixteen; i += Sixteen) {
+            const std::size_t offset = firstStopOfSixteen<Marks...>(data + i);
+            if (offset < Sixteen)
+                return i + offset;
+        }
+        while (i < size && !Stops<Marks...>::table[static_cast<unsigned char>(data[i])])
+            ++i;
+        return i;
+    }
+
+    // The first byte from `i` on that cannot stand in a name; the size when none.
+    std::size_t nameEndFrom(std::size_t i) const
+    {
+        const char *const data = xml_.data();
+        const std::size_t size = xml_.size();
+        for (; size - i >= Sixteen; i += Sixteen) {
+            const std::size_t offset = firstNameEndOfSixteen(data + i);
+            if (offset < Sixteen)
+                return i + offset;
+        }
+        while (i < size && NameBytes[static_cast<unsigned char>(data[i])])
+            ++i;
+        return i;
+    }
+
+    // Passes characters up to the next of `Marks`, or the end.
+    template <char... Marks> void pass()
     {
         const char *const data = xml_.data();
         const std::size_t size = xml_.size();
         for (std::size_t i = i_;; i = i_) {
-            while (i < size && !stops[static_cast<unsigned char>(data[i])])
-                ++i;
+            i = stopFrom<Marks...>(i);
             i_ = i;
             if (i == size)
                 return;
@@ -185,8 +261,7 @@ private:
         const char *const data = xml_.data();
         const std::size_t size = xml_.size();
         for (std::size_t i = i_;; i = i_) {
-            while (i < size && NameBytes[static_cast<unsigned char>(data[i])])
-                ++i;
+            i = nameEndFrom(i);
             i_ = i;
             if (i == size || static_cast<unsigned char>(data[i]) < 0x80)
                 return xml_.substr(from, i - from);
@@ -241,7 +316,10 @@ private:
     void literal(std::size_t markup)
     {
         const char quote = xml_[i_++];
-        pass(LiteralStops[quote == '\'']);
+        if (quote == '\'')
+            pass<'\''>();
+        else
+            pass<'"'>();
         if (i_ == xml_.size())
             fail("a quoted value not closed", markup);
         ++i_;
@@ -252,7 +330,7 @@ private:
         const std::size_t from = i_;
         i_ += 4;
         for (;;) {
-            pass(CommentStops);
+            pass<'-'>();
             if (i_ == xml_.size())
                 fail("a comment not closed", from);
             if (at("-->")) {
@@ -277,24 +355,23 @@ private:
             fail("an XML declaration out of place", from);
         if (!blanks() && !at("?>"))
             fail("a processing instruction's name run on", from);
-        passBeyond(InstructionStops, "?>", "a processing instruction not closed", from);
+        passBeyond<'?'>("?>", "a processing instruction not closed", from);
     }
 
     void cdata()
     {
         const std::size_t from = i_;
         i_ += 9;
-        passBeyond(CdataStops, "]]>", "a CDATA section not closed", from);
+        passBeyond<']'>("]]>", "a CDATA section not closed", from);
     }
 
-    // Passes characters up to just after `close`, whose first byte is the one
-    // mark of `stops`; `unclosed` says what fails at the end of the bytes.
-    template <std::size_t Size>
-    void passBeyond(const ByteSet &stops, const char (&close)[Size], std::string_view unclosed,
-                    std::size_t from)
+    // Passes characters up to just after `close`, whose first byte is `Mark`; `unclosed` says what
+    // fails at the end of the bytes.
+    template <char Mark, std::size_t Size>
+    void passBeyond(const char (&close)[Size], std::string_view unclosed, std::size_t from)
     {
         for (;;) {
-            pass(stops);
+            pass<Mark>();
             if (i_ == xml_.size())
                 fail(unclosed, from);
             if (at(close)) {
@@ -396,7 +473,7 @@ private:
         if (name().empty())
             fail("a declaration without a name", from);
         for (;;) {
-            pass(DeclarationStops);
+            pass<'"', '\'', '<', '>'>();
             if (i_ == xml_.size())
                 fail("a declaration not closed", from);
             if (at("<"))
@@ -417,7 +494,10 @@ private:
         const std::size_t from = i_;
         const char quote = xml_[i_++];
         for (;;) {
-            pass(ValueStops[quote == '\'']);
+            if (quote == '\'')
+                pass<'\'', '<', '&'>();
+            else
+                pass<'"', '<', '&'>();
             if (i_ == xml_.size())
                 fail("an attribute value not closed", from);
             if (xml_[i_] == quote) {
@@ -436,7 +516,7 @@ private:
     {
         startTag();
         while (!open_.empty()) {
-            pass(TextStops);
+            pass<'<', '&', ']'>();
             if (i_ == xml_.size())
                 fail("an element not closed", open_.back().start);
             switch (xml_[i_]) {

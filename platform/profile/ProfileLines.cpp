@@ -187,16 +187,6 @@ std::size_t nextBracketLine(std::string_view text, std::size_t position, MayBeWa
 
 } // namespace
 
-bool isQuote(char c)
-{
-    return c == '"' || c == '\'';
-}
-
-bool hasOuterQuotes(std::string_view value)
-{
-    return value.size() >= 2 && isQuote(value.front()) && value.front() == value.back();
-}
-
 Line lineAt(std::string_view text, std::size_t begin)
 {
     Line line;

@@ -53,10 +53,16 @@ struct KeyLine
     std::string_view value;
 };
 
-bool isQuote(char c);
+constexpr bool isQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
 
 // A value that one pair of matching quotes surrounds.
-bool hasOuterQuotes(std::string_view value);
+constexpr bool hasOuterQuotes(std::string_view value)
+{
+    return value.size() >= 2 && isQuote(value.front()) && value.front() == value.back();
+}
 
 // The line that starts at `begin` and ends after the next line end, or at the end
 // of `text`.

@@ -32,12 +32,14 @@ std::optional<std::string> readProfileValue(const std::string &path, std::string
     return std::move(search).value();
 }
 
-// profilePath as a plain string, which is all a read hands to the system.
-std::string profilePathName(std::string_view fileName)
+// profilePath as a plain string, which is all a read hands to the system, put
+// into `path` in the room it already has.
+void profilePathName(std::string_view fileName, std::string &path)
 {
     if (fileName.find('/') == std::string_view::npos)
-        return windowsDirectoryFile(fileName);
-    return std::string(fileName);
+        windowsDirectoryFile(fileName, path);
+    else
+        path.assign(fileName);
 }
 
 // A program reads the store once per slot, or a snapshot answers them all: one
@@ -63,9 +65,8 @@ ProfileSnapshot::ProfileSnapshot(std::string_view fileName,
     : sections_(sections), outer_(innermostSnapshot)
 {
     innermostSnapshot = this;
-    std::string path;
     try {
-        path = profilePathName(fileName);
+        profilePathName(fileName, path_);
     } catch (const std::exception &) {
         // A name that cannot be resolved fails every read before it reaches a
         // snapshot: this one then answers for no file.
@@ -73,7 +74,7 @@ ProfileSnapshot::ProfileSnapshot(std::string_view fileName,
     }
     fileName_ = fileName;
     try {
-        reader_.emplace(std::move(path));
+        reader_.emplace(path_);
     } catch (const std::exception &error) {
         failure_ = error.what();
     }
@@ -120,7 +121,9 @@ std::string ProfileSnapshot::value(std::size_t index, std::string_view key,
 
 std::filesystem::path profilePath(std::string_view fileName)
 {
-    return profilePathName(fileName);
+    std::string path;
+    profilePathName(fileName, path);
+    return path;
 }
 
 std::string getPrivateProfileString(std::string_view section, std::string_view key,
@@ -130,8 +133,11 @@ std::string getPrivateProfileString(std::string_view section, std::string_view k
         std::size_t index = 0;
         if (const ProfileSnapshot *snapshot = ProfileSnapshot::answering(fileName, section, index))
             return snapshot->value(index, key, defaultValue);
-        return readProfileValue(profilePathName(fileName), section, key)
-            .value_or(std::string(defaultValue));
+        // Kept from one read to the next, so that building the path costs no
+        // allocation.
+        thread_local std::string path;
+        profilePathName(fileName, path);
+        return readProfileValue(path, section, key).value_or(std::string(defaultValue));
     } catch (const std::exception &error) {
         // An unreadable store reads like a missing one, as the Windows function
         // returns its default; why goes where the program reports.

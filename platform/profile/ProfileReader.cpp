@@ -12,14 +12,13 @@
 
 namespace platform::detail {
 
-ProfileReader::ProfileReader(std::string path)
-    : path_(std::move(path)), file_(open(path_, size_)), ended_(!file_.valid())
+ProfileReader::ProfileReader(const std::string &path)
+    : path_(path), file_(open(path_, size_)), ended_(!file_.valid())
 {}
 
 Descriptor ProfileReader::open(const std::string &path, std::size_t &size)
 {
-    struct stat status
-    {};
+    struct stat status;
     Descriptor file = openRegularFile(path, &status);
     size = file.valid() ? std::size_t(status.st_size) : 0;
     return file;

@@ -19,8 +19,11 @@ class ProfileReader
 {
 public:
     // Opens `path` as openRegularFile does; nothing there reads as an empty text.
-    // Throws Error when something else is there or it cannot be examined.
-    explicit ProfileReader(std::string path);
+    // Throws Error when something else is there or it cannot be examined. `path`
+    // is looked at, not copied (a read costs no allocation): it must outlive the
+    // reader.
+    explicit ProfileReader(const std::string &path);
+    explicit ProfileReader(std::string &&) = delete;
     ProfileReader(const ProfileReader &) = delete;
     ProfileReader &operator=(const ProfileReader &) = delete;
 
@@ -48,7 +51,7 @@ private:
     void read();
     void drop(std::size_t consumed);
 
-    std::string path_;
+    const std::string &path_;
     std::size_t size_ = 0; // the file's size when it was opened
     Descriptor file_;
     std::size_t offset_ = 0; // bytes read from it

@@ -31,8 +31,8 @@ class ProfileSnapshot
 {
 public:
     // Opens `fileName` (resolved as getPrivateProfileString resolves it) now, to
-    // answer for `sections`. Never throws for the file: what a read would fail
-    // with is kept and answered with.
+    // answer for `sections`, whose names must outlive the snapshot. Never throws
+    // for the file: what a read would fail with is kept and answered with.
     ProfileSnapshot(std::string_view fileName, const std::vector<std::string_view> &sections);
     ~ProfileSnapshot();
     ProfileSnapshot(const ProfileSnapshot &) = delete;
@@ -50,6 +50,7 @@ public:
 
 private:
     std::string fileName_; // as named; empty when it could not be resolved
+    std::string path_;     // where it was resolved to, which the reader looks at
     // The reading goes on as the questions need it; what it answers never changes.
     mutable SectionCapture sections_;
     mutable std::optional<detail::ProfileReader> reader_; // open until every section is known

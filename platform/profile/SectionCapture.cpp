@@ -15,7 +15,7 @@ SectionCapture::SectionCapture(const std::vector<std::string_view> &sections)
     for (const std::string_view section : sections) {
         const std::string_view name = trimmedProfileBlanks(section);
         if (indexOf(name) == None)
-            sections_.push_back({std::string(name), false, {}, 0, 0});
+            sections_.push_back({name, false, {}, 0, 0});
     }
     unseen_.reserve(sections_.size());
     for (const Section &section : sections_)
@@ -24,6 +24,11 @@ SectionCapture::SectionCapture(const std::vector<std::string_view> &sections)
 
 std::size_t SectionCapture::indexOf(std::string_view section) const
 {
+    // A pass asks with the names it gave, spelled alike: those are found by
+    // their bytes before any blank or letter case is looked at.
+    for (std::size_t index = 0; index < sections_.size(); ++index)
+        if (sections_[index].name == section)
+            return index;
     section = trimmedProfileBlanks(section);
     for (std::size_t index = 0; index < sections_.size(); ++index)
         if (equalsIgnoringAsciiCase(sections_[index].name, section))
@@ -36,9 +41,14 @@ std::optional<std::string_view> SectionCapture::find(std::size_t index, std::str
     // The first of duplicate keys wins, as in a search of the section's lines.
     const Section &kept = sections_[index];
     key = trimmedProfileBlanks(key);
+    // A pass reads every key of a section, one after the other: most lines are
+    // told apart by their length and first letter before a comparison begins.
+    const char front = key.empty() ? '\0' : lowerAscii(key.front());
     const KeyLine *const first = keys_.data() + kept.firstKey;
     for (const KeyLine *line = first; line != first + kept.keyCount; ++line)
-        if (equalsIgnoringAsciiCase(line->name, key))
+        if (line->name.size() == key.size() &&
+            (key.empty() || lowerAscii(line->name.front()) == front) &&
+            equalsIgnoringAsciiCase(line->name, key))
             return line->value;
     return std::nullopt;
 }
@@ -63,7 +73,7 @@ void SectionCapture::pass(std::string_view bytes)
         open_->text.append(bytes);
 }
 
-bool SectionCapture::take(std::string_view text, const Line &line)
+bool SectionCapture::take(std::string_view, const Line &line)
 {
     close();
     const auto unseen = std::find_if(unseen_.begin(), unseen_.end(), [&](std::string_view name) {
@@ -73,7 +83,6 @@ bool SectionCapture::take(std::string_view text, const Line &line)
         open_ = &sections_[indexOf(*unseen)];
         unseen_.erase(unseen);
     }
-    pass(text.substr(line.begin, line.end - line.begin));
     return !open_ && unseen_.empty() && end();
 }
 
@@ -81,13 +90,16 @@ void SectionCapture::close()
 {
     if (!open_)
         return;
-    // The kept text starts with the section's header and ends before the next
-    // header: its key lines are split as a search of the whole text splits them.
+    // The kept text starts after the section's header line and ends before the
+    // next header: its key lines are split as a search of the whole text splits
+    // them.
     const std::string_view text = open_->text;
     open_->firstKey = keys_.size();
+    // Room for the slot sections of a store and what a user adds to them, so
+    // that a pass's sections are split without the vector moving.
     if (keys_.empty())
-        keys_.reserve(16);
-    appendKeyLines(text, lineAt(text, 0).end, keys_);
+        keys_.reserve(32);
+    appendKeyLines(text, 0, keys_);
     for (auto key = keys_.begin() + std::ptrdiff_t(open_->firstKey); key != keys_.end(); ++key)
         if (hasOuterQuotes(key->value))
             key->value = key->value.substr(1, key->value.size() - 2);

@@ -18,7 +18,8 @@ class SectionCapture
 {
 public:
     // `sections`: the names of the sections to keep, compared as section names
-    // are (blanks around them dropped, ASCII letter case ignored).
+    // are (blanks around them dropped, ASCII letter case ignored). The names are
+    // looked at, not copied: they must outlive the capture.
     explicit SectionCapture(const std::vector<std::string_view> &sections);
     SectionCapture(const SectionCapture &) = delete;
     SectionCapture &operator=(const SectionCapture &) = delete;
@@ -57,17 +58,17 @@ private:
 
     struct Section
     {
-        std::string name; // trimmed
+        std::string_view name; // trimmed
         bool known = false;
-        std::string text; // from its header line on, as far as it has been read
+        std::string text; // its lines after the header line, as far as read
         // Its key lines in keys_, in order, once it is known.
         std::size_t firstKey = 0, keyCount = 0;
     };
 
     void close();
 
-    // Reserved whole and never grown, so that neither the names that unseen_
-    // refers to nor the texts that keys_ refers to ever move.
+    // Reserved whole and never grown, so that the texts that keys_ refers to
+    // never move (a short one lives inside its Section).
     std::vector<Section> sections_;
     std::vector<std::string_view> unseen_; // names of the sections whose header is yet to come
     // The key lines of every section known, one section after the other, each

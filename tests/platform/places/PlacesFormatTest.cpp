@@ -373,3 +373,51 @@ TEST(KdePlaces, AFileThatIsNoXbelDocumentIsRefused)
     for (const auto &[name, text] : cases)
         EXPECT_THROW(platform::kdePlacesWith(text, {Z}), platform::Error) << name;
 }
+
+// Text, attribute values and names are passed many bytes at a time: every byte,
+// wherever it stands in such a run (near its start, across the runs' widths,
+// within the last bytes of the file), is taken or refused as XML says.
+TEST(KdePlaces, EveryByteIsTakenOrRefusedWhereverItStandsInARun)
+{
+    const auto isNameByte = [](unsigned char b) {
+        return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+               b == '_' || b == ':' || b == '.' || b == '-';
+    };
+    // Alone, outside any markup or reference: a character XML holds, in ASCII.
+    const auto isPlainCharacter = [](unsigned char b) {
+        return (b >= 0x20 && b < 0x80 && b != '<' && b != '&') || b == '\t' || b == '\n' ||
+               b == '\r';
+    };
+    for (int value = 0; value < 256; ++value) {
+        const auto b = static_cast<unsigned char>(value);
+        for (const std::size_t before : {0, 1, 2, 3, 5, 7, 8, 9, 10, 14, 15, 16, 17, 31, 32, 33}) {
+            for (const std::size_t after : {0, 1, 15, 16}) {
+                const std::string run =
+                    std::string(before, 'a') + char(b) + std::string(after, 'a');
+                const struct
+                {
+                    const char *where;
+                    std::string text;
+                    bool taken;
+                } rows[] = {
+                    {"text", "<xbel>" + run + "</xbel>", isPlainCharacter(b)},
+                    {"value", "<xbel a=\"" + run + "\"/>", isPlainCharacter(b) && b != '"'},
+                    // A blank ends the name; only the '=' may follow it.
+                    {"name", "<xbel a" + run + "=\"v\"/>",
+                     isNameByte(b) ||
+                         (after == 0 && (b == ' ' || b == '\t' || b == '\n' || b == '\r'))},
+                };
+                for (const auto &row : rows) {
+                    const std::string name = std::string(row.where) + ", byte " +
+                                             std::to_string(value) + " after " +
+                                             std::to_string(before);
+                    if (row.taken)
+                        EXPECT_NO_THROW(platform::kdePlacesWith(row.text, {})) << name;
+                    else
+                        EXPECT_THROW(platform::kdePlacesWith(row.text, {}), platform::Error)
+                            << name;
+                }
+            }
+        }
+    }
+}
