@@ -73,6 +73,16 @@ template <typename Found> void forEachLinkEntry(const std::filesystem::path &dri
         throw failed();
 }
 
+// drives / name, as one text split once: a copy of `drives` with the name
+// appended would be split again.
+std::filesystem::path linkPath(const std::filesystem::path &drives, std::string_view name)
+{
+    std::string text = drives.native();
+    if (!text.empty() && text.back() != '/')
+        text += '/';
+    return text.append(name);
+}
+
 } // namespace
 
 std::vector<DriveLink> driveLinks(const std::filesystem::path &drives)
@@ -83,7 +93,8 @@ std::vector<DriveLink> driveLinks(const std::filesystem::path &drives)
         char target[PATH_MAX];
         const ssize_t length = readlinkat(folder, name.data(), target, sizeof target);
         if (length > 0 && std::size_t(length) < sizeof target)
-            links.push_back({name[0], drives / name, std::string(target, std::size_t(length))});
+            links.push_back(
+                {name[0], linkPath(drives, name), std::string(target, std::size_t(length))});
     });
     std::sort(links.begin(), links.end(),
               [](const DriveLink &a, const DriveLink &b) { return a.letter < b.letter; });

@@ -1,5 +1,6 @@
 #include "platform/places/Place.h"
 
+#include "platform/AbsolutePath.h"
 #include "platform/Utf8.h"
 
 namespace platform {
@@ -22,13 +23,27 @@ std::vector<Place> placesOf(const std::vector<DriveLink> &links)
     return places;
 }
 
-std::string placeName(char letter, const std::filesystem::path &folder)
+namespace {
+
+// The part of `folder` a place's name shows: its last component, or the whole
+// folder when it has none (the root).
+std::string shownPart(const std::filesystem::path &folder)
 {
+    // A folder in its absolute, normal form, as a mapping's link names it, is
+    // its own normal form: its last component follows its last separator.
+    if (const std::string &text = folder.native(); isAbsolutePathForm(text))
+        return text == "/" ? text : text.substr(text.rfind('/') + 1);
     std::filesystem::path last = folder.lexically_normal().filename();
     if (last.empty())
         last = folder.lexically_normal().parent_path().filename();
-    const std::string shown =
-        shownAsUtf8(std::string(1, letter) + ": " + (last.empty() ? folder : last).string());
+    return (last.empty() ? folder : last).string();
+}
+
+} // namespace
+
+std::string placeName(char letter, const std::filesystem::path &folder)
+{
+    const std::string shown = shownAsUtf8(std::string(1, letter) + ": " + shownPart(folder));
     std::string name;
     for (std::size_t i = 0; i < shown.size();) {
         const std::size_t start = i;

@@ -154,6 +154,11 @@ TEST(GtkBookmarks, TheTargetIsEncodedAndTheNameKeptOnOneLine)
     EXPECT_EQ(platform::placeName('Z', "/"), "Z: /");
     EXPECT_EQ(platform::placeName('Z', "/srv/data/"), "Z: data");
     EXPECT_EQ(platform::placeName('Z', "/home/me/作業 フォルダ"), "Z: 作業 フォルダ");
+    // A folder not in its normal form is named by the folder its normal form names.
+    EXPECT_EQ(platform::placeName('Z', "/srv/./data"), "Z: data");
+    EXPECT_EQ(platform::placeName('Z', "/srv/data/.."), "Z: srv");
+    EXPECT_EQ(platform::placeName('Z', "//srv//data"), "Z: data");
+    EXPECT_EQ(platform::placeName('Z', "data/x"), "Z: x");
 }
 
 namespace {
