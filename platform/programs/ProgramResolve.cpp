@@ -71,22 +71,68 @@ const std::filesystem::path &substStandIn()
     return path;
 }
 
+// What a command's program word names, by the rules resolveProgram documents.
+enum class ProgramWord { Interpreter, Subst, Explorer, File };
+
+ProgramWord kindOfWord(const std::string &word)
+{
+    if (word.empty())
+        throw Error("the command line names no program", Error::Kind::ProgramNotFound);
+    const std::string lower = lowerAscii(word);
+    if (lower == CommandInterpreterWord)
+        return ProgramWord::Interpreter;
+    if (lower == SubstWord || lower == SubstFileWord)
+        return ProgramWord::Subst;
+    if (lower == ExplorerWord)
+        return ProgramWord::Explorer;
+    return ProgramWord::File;
+}
+
+// Whether `path` is `standIn`. A resolved stand-in is a copy, equal in text;
+// only other texts need the lexical comparison, which splits both into parts.
+bool isStandIn(const std::filesystem::path &path, const std::filesystem::path &standIn)
+{
+    return path.native() == standIn.native() || path == standIn;
+}
+
+// Whether the program word `word` resolves to Sorvane's own SUBST, found as
+// resolveProgram finds it; throws as resolveProgram does. Only a file word needs
+// its file: any other resolves to SUBST by its name alone or to a file not called so.
+bool namesOwnSubst(const std::string &word)
+{
+    switch (kindOfWord(word)) {
+    case ProgramWord::Subst:
+        substStandIn();
+        return true;
+    case ProgramWord::Interpreter:
+        commandStandIn();
+        return false;
+    case ProgramWord::Explorer:
+        searchPath(FileManagerOpener);
+        return false;
+    case ProgramWord::File:
+        break;
+    }
+    return isOwnSubst({locate(word), {}});
+}
+
 } // namespace
 
 ResolvedProgram resolveProgram(const std::vector<std::string> &words)
 {
     if (words.empty())
         throw Error("the command line is empty", Error::Kind::ProgramNotFound);
-    if (words.front().empty())
-        throw Error("the command line names no program", Error::Kind::ProgramNotFound);
-    const std::string word = lowerAscii(words.front());
-    if (word == CommandInterpreterWord)
+    switch (kindOfWord(words.front())) {
+    case ProgramWord::Interpreter:
         return withArguments(commandStandIn(), words);
-    if (word == SubstWord || word == SubstFileWord)
+    case ProgramWord::Subst:
         return withArguments(substStandIn(), words);
-    if (word == ExplorerWord) {
+    case ProgramWord::Explorer: {
         const std::filesystem::path opener = searchPath(FileManagerOpener);
         return {opener, {opener.string(), drivesFolder().string()}, true};
+    }
+    case ProgramWord::File:
+        break;
     }
     return withArguments(locate(words.front()), words);
 }
@@ -109,25 +155,24 @@ bool isRunSwitch(std::string_view argument)
 bool isOwnSubst(const ResolvedProgram &program)
 {
     static const std::filesystem::path subst = standInPath("subst");
-    return program.program == subst;
+    return isStandIn(program.program, subst);
 }
 
 std::optional<std::vector<std::string>> interpretedSubstArguments(const ResolvedProgram &program)
 {
     static const std::filesystem::path interpreter = standInPath("command");
     const std::vector<std::string> &arguments = program.arguments;
-    if (program.program != interpreter || arguments.size() < 3 || !isRunSwitch(arguments[1]))
+    if (!isStandIn(program.program, interpreter) || arguments.size() < 3 ||
+        !isRunSwitch(arguments[1]))
         return std::nullopt;
-    const std::vector<std::string> command(arguments.begin() + 2, arguments.end());
     try {
-        const ResolvedProgram run = resolveProgram(command);
-        if (!isOwnSubst(run))
+        if (!namesOwnSubst(arguments[2]))
             return std::nullopt;
-        return std::vector<std::string>(run.arguments.begin() + 1, run.arguments.end());
     } catch (const Error &) {
         // The interpreter, started, meets the same failure and reports it.
         return std::nullopt;
     }
+    return std::vector<std::string>(arguments.begin() + 3, arguments.end());
 }
 
 } // namespace platform
