@@ -42,8 +42,13 @@ std::vector<std::string> splitCommandLine(std::string_view line)
                     ++i;
                 }
             } else {
-                argument += c;
-                ++i;
+                // A run of plain characters goes in at once: a folder is most of a line.
+                std::size_t end = i + 1;
+                while (end < n && line[end] != '\\' && line[end] != '"' &&
+                       (inQuotes || !isAsciiBlank(line[end])))
+                    ++end;
+                argument.append(line.substr(i, end - i));
+                i = end;
             }
         }
         arguments.push_back(std::move(argument));
