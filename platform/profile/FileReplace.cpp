@@ -14,7 +14,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -122,19 +121,29 @@ private:
 };
 
 // Removes the temporary files of `file` that writers killed in the middle of a
-// write left in `folder`. Called only under the writer lock, which every writer
-// of `file` takes before it makes a temporary file, so each one found is such a
-// leftover. One that cannot be removed is left: it takes room but harms no reader.
-void removeLeftovers(const std::filesystem::path &folder, const std::filesystem::path &file)
+// write left in `folder`, listed through `held` when that is the folder held
+// open already (opened for the lock and read nowhere else, so it reads from its
+// start). Called only under the writer lock, which every writer of `file` takes
+// before it makes a temporary file, so each one found is such a leftover. One
+// that cannot be removed is left: it takes room but harms no reader.
+void removeLeftovers(const std::filesystem::path &folder, int held,
+                     const std::filesystem::path &file)
 {
     const std::string prefix = file.filename().string() + std::string(TemporarySuffix);
-    const std::unique_ptr<DIR, int (*)(DIR *)> listing(::opendir(folder.c_str()), ::closedir);
-    if (!listing)
+    Descriptor opened(held >= 0 ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int directory = held >= 0 ? held : opened.get();
+    if (directory < 0)
         return;
-    while (const dirent *entry = ::readdir(listing.get())) {
-        const std::string_view name = entry->d_name;
-        if (name.size() == prefix.size() + 6 && name.starts_with(prefix))
-            ::unlinkat(::dirfd(listing.get()), entry->d_name, 0);
+    alignas(dirent64) char entries[32768];
+    ssize_t count = 0;
+    while ((count = ::getdents64(directory, entries, sizeof entries)) > 0) {
+        for (ssize_t at = 0; at < count;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(entries + at);
+            const std::string_view name = entry->d_name;
+            if (name.size() == prefix.size() + 6 && name.starts_with(prefix))
+                ::unlinkat(directory, entry->d_name, 0);
+            at += entry->d_reclen;
+        }
     }
 }
 
@@ -453,7 +462,7 @@ bool editFile(const std::filesystem::path &path, const ReplaceRules &rules, cons
     createOwnFolders(folder, 0777);
 
     const Lock lock(rules.lock, target, folder);
-    removeLeftovers(folder, target);
+    removeLeftovers(folder, lock.folder(), target);
     return Replace(target, lock.folder(), rules, edit).run() != Outcome::Refused;
 }
 
