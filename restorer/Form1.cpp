@@ -103,12 +103,16 @@ LoginSlot reportedSlot(const SlotOutcome &outcome, std::string letter, std::stri
 }
 
 // The report is what a user reads about this login; failing to write it takes
-// nothing from the restore itself.
-platform::LoginReport writeReport(platform::LoginReport report)
+// nothing from the restore itself. It goes beside the drives folder that `pass`
+// holds once a mapping has opened it, made and checked then.
+platform::LoginReport writeReport(platform::LoginReport report, const platform::SubstPass &pass)
 {
     report.time = platform::loginReportTime();
     try {
-        platform::writeLoginReport(report);
+        if (const platform::OpenDrivesFolder *drives = pass.drives())
+            platform::writeLoginReport(report, *drives);
+        else
+            platform::writeLoginReport(report);
     } catch (const platform::Error &error) {
         platform::report(error.what());
     }
@@ -173,11 +177,11 @@ platform::LoginReport Form_Load()
                 {result, std::move(letter), std::move(folder), std::move(reason), after});
         }
         publish();
-        writeReport(std::move(report));
+        writeReport(std::move(report), pass);
         throw;
     }
     publish();
-    return writeReport(std::move(report));
+    return writeReport(std::move(report), pass);
 }
 
 } // namespace Form1

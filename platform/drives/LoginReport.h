@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DrivesFolder.h"
 #include "platform/drives/SlotState.h"
 
 #include <filesystem>
@@ -70,6 +71,12 @@ std::filesystem::path loginReportPath();
 // the folder above it as ensureDrivesFolder does. Throws platform::Error when a
 // step fails.
 void writeLoginReport(const LoginReport &report);
+
+// writeLoginReport for one who holds the drives folder open (`drives`, see
+// openDrivesFolder): its folders are made and checked already and are not
+// looked at again; the report goes beside `drives.path`. Throws as
+// writeLoginReport does.
+void writeLoginReport(const LoginReport &report, const OpenDrivesFolder &drives);
 
 // Replaces the report with what `change` makes of the one there (nullopt when
 // there is none, or what is there is not a report), read under the lock that

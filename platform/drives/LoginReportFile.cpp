@@ -37,12 +37,12 @@ std::string loginReportTime()
     return text;
 }
 
-std::filesystem::path loginReportPath()
-{
-    return drivesFolder().parent_path() / "last-restore";
-}
-
 namespace {
+
+std::filesystem::path reportBeside(const std::filesystem::path &drives)
+{
+    return drives.parent_path() / "last-restore";
+}
 
 // The report's own rules. The folder's lock: the report gets no lock file of
 // its own beside it. It keeps a --follow run and a login run (or one by hand)
@@ -53,14 +53,28 @@ namespace {
 const detail::ReplaceRules ReportRules{
     detail::WriterLock::Folder, MissingFile::Create, {}, detail::Durability::WholeOnly};
 
+void replaceReport(const std::filesystem::path &path, const LoginReport &report)
+{
+    const std::string text = formatLoginReport(report);
+    detail::replaceFile(path, ReportRules, [&](const detail::FileContent &) { return text; });
+}
+
 } // namespace
+
+std::filesystem::path loginReportPath()
+{
+    return reportBeside(drivesFolder());
+}
 
 void writeLoginReport(const LoginReport &report)
 {
     ensureDrivesFolder();
-    const std::string text = formatLoginReport(report);
-    detail::replaceFile(loginReportPath(), ReportRules,
-                        [&](const detail::FileContent &) { return text; });
+    replaceReport(loginReportPath(), report);
+}
+
+void writeLoginReport(const LoginReport &report, const OpenDrivesFolder &drives)
+{
+    replaceReport(reportBeside(drives.path), report);
 }
 
 void updateLoginReport(const std::function<LoginReport(std::optional<LoginReport> current)> &change)

@@ -119,3 +119,15 @@ TEST(LoginReportFile, AnUpdateIsGivenTheReportThereNow)
     EXPECT_EQ(given[2], std::nullopt);
     EXPECT_EQ(platform::readLoginReport()->time, "third");
 }
+
+// A restore that holds the drives folder open writes its report beside that
+// folder, where every reader looks for it.
+TEST(LoginReportFile, OneHoldingTheDrivesFolderWritesWhereReadersLook)
+{
+    testing_support::TempEnvironment environment;
+    const platform::OpenDrivesFolder drives = platform::openDrivesFolder();
+    const LoginReport report{"held", {{LoginResult::Mapped, "Z", "/z", "", SlotState::Live}}};
+    platform::writeLoginReport(report, drives);
+    EXPECT_EQ(drives.path.parent_path() / "last-restore", platform::loginReportPath());
+    EXPECT_EQ(platform::readLoginReport(), report);
+}
