@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace platform {
@@ -24,16 +23,40 @@ constexpr std::size_t LargestWaitingFile = 64 * 1024;
 const detail::ReplaceRules WaitingRules{
     detail::WriterLock::Folder, MissingFile::Create, {}, detail::Durability::WholeOnly};
 
-// Tries the lock without waiting; false when another open of the file holds it.
-bool tryLock(const Descriptor &file, int operation, const std::filesystem::path &path)
+// The follower's lock is a write lock on the whole lock file, of its open file
+// (F_OFD_*), which goes with that open file whatever ends the process. A
+// reader asks about it without taking anything: had it taken a lock of its
+// own to see whether one can be had, a follower starting at that moment would
+// find the file locked and leave, taking the reader for a follower.
+struct flock wholeFile(short type)
 {
-    while (::flock(file.get(), operation | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK)
+    struct flock range
+    {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    return range;
+}
+
+// Takes the lock without waiting; false when another open of the file holds it.
+bool tryFollowerLock(const Descriptor &file, const std::filesystem::path &path)
+{
+    struct flock range = wholeFile(F_WRLCK);
+    while (::fcntl(file.get(), F_OFD_SETLK, &range) != 0) {
+        if (errno == EAGAIN || errno == EACCES)
             return false;
         if (errno != EINTR)
             throw Error(systemFailure("cannot lock", path));
     }
     return true;
+}
+
+// Whether an open of the file holds the follower's lock.
+bool followerLockHeld(const Descriptor &file, const std::filesystem::path &path)
+{
+    struct flock range = wholeFile(F_RDLCK);
+    if (::fcntl(file.get(), F_OFD_GETLK, &range) != 0)
+        throw Error(systemFailure("cannot examine the lock of", path));
+    return range.l_type != F_UNLCK;
 }
 
 } // namespace
@@ -56,7 +79,7 @@ std::optional<FollowerLock> takeFollowerLock()
     Descriptor lock(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!lock.valid())
         throw Error(systemFailure("cannot open the lock file", path));
-    if (!tryLock(lock, LOCK_EX, path))
+    if (!tryFollowerLock(lock, path))
         return std::nullopt;
     return FollowerLock(std::move(lock));
 }
@@ -94,8 +117,7 @@ Waiting readWaitingSlots()
             return {};
         throw Error(systemFailure("cannot open the lock file", lockPath));
     }
-    // A lock that can be had has no follower behind it.
-    if (tryLock(lock, LOCK_SH, lockPath))
+    if (!followerLockHeld(lock, lockPath))
         return {};
     const std::filesystem::path path = waitingSlotsPath();
     const detail::FileContent content = detail::readContent(path, LargestWaitingFile);

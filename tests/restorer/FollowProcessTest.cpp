@@ -12,6 +12,7 @@
 #include <sched.h>
 #include <sstream>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -90,6 +91,27 @@ long cpuTicks(pid_t pid)
     return std::stol(values.at(11)) + std::stol(values.at(12));
 }
 
+// Whether process `pid` has an inotify watch on `folder`: the kernel lists
+// every watch of an inotify descriptor, with the inode it watches in hex, in
+// that descriptor's fdinfo.
+bool watches(pid_t pid, const fs::path &folder)
+{
+    struct stat status;
+    if (::stat(folder.c_str(), &status) != 0)
+        return false;
+    std::ostringstream inode;
+    inode << " ino:" << std::hex << status.st_ino << ' ';
+    std::error_code error;
+    for (const fs::directory_entry &entry :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fdinfo", error)) {
+        std::istringstream lines(readFile(entry.path()));
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("inotify wd:") && line.find(inode.str()) != std::string::npos)
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // A folder made after the restore under a folder that was there is mapped, with
@@ -142,11 +164,13 @@ TEST_F(FollowProcess, TheWatchFollowsTheWayDownAndThroughALink)
                             "\n1=" + (root() / "link" / "data").string() + "\n");
     const auto follower = follow();
     ASSERT_TRUE(waitFor([&] { return waitsFor(0) && waitsFor(1); }, Generous));
+    // The session folder is watched from the start, a folder off the way never.
+    EXPECT_TRUE(watches(follower->pid(), root()));
+    EXPECT_FALSE(watches(follower->pid(), environment_.windowsDirectory()));
 
     for (const fs::path &step : {root() / "a", root() / "a" / "b"}) {
         fs::create_directory(step);
-        // Given the time to watch the new folder before the next step.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(waitFor([&] { return watches(follower->pid(), step); }, Generous)) << step;
         EXPECT_FALSE(mapped('X'));
     }
     fs::create_directory(deep);

@@ -3,9 +3,11 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempEnvironment.h"
 
+#include <atomic>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -122,6 +124,28 @@ TEST(WaitingSlotsFile, IsReadOnlyUnderALiveFollowersLockAndGoesWithIt)
     EXPECT_EQ(platform::waitingSlotsShown().entries, std::vector<WaitingSlot>());
     lock->keepWaiting({});
     EXPECT_FALSE(std::filesystem::exists(platform::waitingSlotsPath()));
+}
+
+// A look at the waiting slots, as the window's refresh and --status make at
+// any time, never keeps a follower starting at that moment from its lock:
+// looking takes nothing.
+TEST(WaitingSlotsFile, ALookNeverKeepsAFollowerFromItsLock)
+{
+    const TempEnvironment environment;
+    {
+        const std::optional<platform::FollowerLock> made = platform::takeFollowerLock();
+    }
+    std::atomic<bool> done = false;
+    std::thread looking([&] {
+        while (!done)
+            platform::readWaitingSlots();
+    });
+    int refused = 0;
+    for (int start = 0; start < 2000; ++start)
+        refused += !platform::takeFollowerLock();
+    done = true;
+    looking.join();
+    EXPECT_EQ(refused, 0);
 }
 
 // Under a held lock, the file of a follower whose process is gone (a killed
