@@ -131,3 +131,20 @@ TEST(LoginReportFile, OneHoldingTheDrivesFolderWritesWhereReadersLook)
     EXPECT_EQ(drives.path.parent_path() / "last-restore", platform::loginReportPath());
     EXPECT_EQ(platform::readLoginReport(), report);
 }
+
+// What a writer killed mid-write left beside the report goes at the next write,
+// found through the folder held locked; a name only like one is another's file.
+TEST(LoginReportFile, AWriteRemovesWhatAKilledWriterLeft)
+{
+    testing_support::TempEnvironment environment;
+    platform::writeLoginReport({"first", {}});
+    const std::filesystem::path folder = platform::loginReportPath().parent_path();
+    const std::filesystem::path leftover = folder / "last-restore.new-Ab12Cd";
+    const std::filesystem::path other = folder / "last-restore.new-Ab12Cd7";
+    testing_support::writeFile(leftover, "half");
+    testing_support::writeFile(other, "kept");
+    platform::writeLoginReport({"second", {}});
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_EQ(platform::readLoginReport()->time, "second");
+}
