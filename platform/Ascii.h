@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,14 @@ constexpr char lowerAscii(char c)
 constexpr char upperAscii(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Whether `text` is a decimal number and nothing else (no blank, no sign but a
+// minus for a signed `Number`), read into `number`.
+template <typename Number> bool parseDecimal(std::string_view text, Number &number)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
 inline std::string lowerAscii(std::string_view text)

@@ -1,8 +1,9 @@
 #include "platform/drives/MountInfo.h"
 
+#include "platform/Ascii.h"
+
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 namespace platform {
 
@@ -25,12 +26,6 @@ std::vector<std::string_view> blankSeparated(std::string_view line)
             return fields;
         start = end + 1;
     }
-}
-
-bool parseNumber(std::string_view text, unsigned &number)
-{
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
 // Absolute, no empty, "." or ".." component, no trailing '/' but the root's.
@@ -99,9 +94,9 @@ std::optional<MountEntry> parseMountInfoLine(std::string_view line)
     const std::string_view device = fields[2];
     const std::size_t colon = device.find(':');
     MountEntry entry;
-    if (!parseNumber(fields[0], entry.id) || colon == std::string_view::npos ||
-        !parseNumber(device.substr(0, colon), entry.major) ||
-        !parseNumber(device.substr(colon + 1), entry.minor))
+    if (!parseDecimal(fields[0], entry.id) || colon == std::string_view::npos ||
+        !parseDecimal(device.substr(0, colon), entry.major) ||
+        !parseDecimal(device.substr(colon + 1), entry.minor))
         return std::nullopt;
     entry.root = decodeMountField(fields[3]);
     entry.mountPoint = decodeMountField(fields[4]);

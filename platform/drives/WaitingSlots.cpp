@@ -1,5 +1,7 @@
 #include "platform/drives/WaitingSlots.h"
 
+#include "platform/Ascii.h"
+
 #include <charconv>
 
 namespace platform {
@@ -24,13 +26,6 @@ std::vector<std::string_view> fields(std::string_view line)
             return parts;
         line.remove_prefix(end + 1);
     }
-}
-
-// A decimal number above zero, and nothing else.
-bool positiveNumber(std::string_view text, pid_t &number)
-{
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc() && end == text.data() + text.size() && number > 0;
 }
 
 } // namespace
@@ -79,7 +74,7 @@ std::optional<WaitingList> parseWaitingSlots(std::string_view text)
     const std::vector<std::string_view> follower = fields(lines[1]);
     WaitingList list;
     if (follower.size() != 2 || follower[0] != FollowerField ||
-        !positiveNumber(follower[1], list.follower))
+        !parseDecimal(follower[1], list.follower) || list.follower <= 0)
         return std::nullopt;
     for (std::size_t line = 2; line < lines.size(); ++line) {
         const std::vector<std::string_view> parts = fields(lines[line]);
