@@ -28,17 +28,6 @@ std::string joined(std::string_view folder, std::string_view name)
     return path;
 }
 
-// The Windows directory with `name` joined to it, into `path`.
-void inWindowsDirectory(std::string_view name, std::string &path)
-{
-    // Looked up without environmentValue's copy: a store read comes here every time.
-    if (const char *windir = std::getenv("SORVANE_WINDIR"); windir && *windir)
-        return join(windir, name, path);
-    if (const std::filesystem::path configHome = xdgFolder("XDG_CONFIG_HOME"); !configHome.empty())
-        return join(joined(configHome.native(), "sorvane"), name, path);
-    join(joined(joined(homeFolder().native(), ".config"), "sorvane"), name, path);
-}
-
 } // namespace
 
 std::filesystem::path windowsDirectory()
@@ -49,13 +38,18 @@ std::filesystem::path windowsDirectory()
 std::string windowsDirectoryFile(std::string_view fileName)
 {
     std::string path;
-    inWindowsDirectory(fileName, path);
+    windowsDirectoryFile(fileName, path);
     return path;
 }
 
 void windowsDirectoryFile(std::string_view fileName, std::string &path)
 {
-    inWindowsDirectory(fileName, path);
+    // Looked up without environmentValue's copy: a store read comes here every time.
+    if (const char *windir = std::getenv("SORVANE_WINDIR"); windir && *windir)
+        return join(windir, fileName, path);
+    if (const std::filesystem::path configHome = xdgFolder("XDG_CONFIG_HOME"); !configHome.empty())
+        return join(joined(configHome.native(), "sorvane"), fileName, path);
+    join(joined(joined(homeFolder().native(), ".config"), "sorvane"), fileName, path);
 }
 
 } // namespace platform
