@@ -174,22 +174,21 @@ std::string indentation(std::string_view xml, const XmlElement &root)
     return isBlank(first) ? std::string(first) : std::string();
 }
 
-// Where our ID's prefix first stands in `xml` from `from` on; the size of `xml`
-// when nowhere. Looked for by its one capital letter, which the rest of a
-// places file seldom holds: memchr passes the bytes between at the speed of
-// memory, and each capital found is one compare.
-std::size_t prefixFrom(std::string_view xml, std::size_t from)
+// Whether our ID's prefix stands in `text`. Looked for by its one capital
+// letter, which the rest of a places file seldom holds: memchr passes the bytes
+// between at the speed of memory, and each capital found is one compare.
+bool holdsPrefix(std::string_view text)
 {
     constexpr std::size_t capital = SorvanePlaceIdPrefix.find('S');
-    for (std::size_t at = from + capital; at < xml.size(); ++at) {
-        const void *found = std::memchr(xml.data() + at, 'S', xml.size() - at);
+    for (std::size_t at = capital; at < text.size(); ++at) {
+        const void *found = std::memchr(text.data() + at, 'S', text.size() - at);
         if (!found)
-            break;
-        at = std::size_t(static_cast<const char *>(found) - xml.data());
-        if (xml.substr(at - capital, SorvanePlaceIdPrefix.size()) == SorvanePlaceIdPrefix)
-            return at - capital;
+            return false;
+        at = std::size_t(static_cast<const char *>(found) - text.data());
+        if (text.substr(at - capital, SorvanePlaceIdPrefix.size()) == SorvanePlaceIdPrefix)
+            return true;
     }
-    return xml.size();
+    return false;
 }
 
 // A places file read: where its root stands, and the bookmarks that may be Sorvane's.
@@ -206,15 +205,13 @@ struct ReadPlaces
 // others are never read again.
 ReadPlaces readPlaces(std::string_view xml)
 {
-    // Our ID's prefix is looked for once through the whole file, each time
-    // from the first bookmark not yet passed.
-    std::size_t found = 0;
     ReadPlaces read;
+    // Each bookmark is looked through just after it was read, while its bytes
+    // are in the processor's cache still.
     const XmlOutline outline =
         detail::xmlOutline(xml, "the places file", "bookmark", [&](const XmlElement &bookmark) {
-            if (found < bookmark.start)
-                found = prefixFrom(xml, bookmark.start);
-            if (bookmark.references || found + SorvanePlaceIdPrefix.size() <= bookmark.end)
+            if (bookmark.references ||
+                holdsPrefix(xml.substr(bookmark.start, bookmark.end - bookmark.start)))
                 read.candidates.push_back(bookmark);
         });
     if (outline.root.name != "xbel")

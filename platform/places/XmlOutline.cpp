@@ -8,6 +8,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,36 +21,19 @@ namespace {
 
 using ByteSet = std::array<bool, 256>;
 
-// The bytes a scan stops at: those of `marks`, and every byte that is not a
-// character XML holds alone in ASCII (the controls but tab and the line ends,
-// and the bytes of a multi-byte character, which is checked where it stands).
-constexpr ByteSet stopsAt(std::string_view marks)
-{
-    ByteSet set{};
-    for (int byte = 0; byte < 256; ++byte)
-        set[std::size_t(byte)] =
-            (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte >= 0x80;
-    for (const char c : marks)
-        set[static_cast<unsigned char>(c)] = true;
-    return set;
-}
-
-template <char... Marks> struct Stops
-{
-    static constexpr char marks[] = {Marks...};
-    static constexpr ByteSet table = stopsAt({marks, sizeof marks});
-};
-
 // Sixteen bytes at once, and a lane of each (all ones or zero) for what is
 // asked of every byte: the compiler makes it vector instructions where the
 // machine has them, word arithmetic where not.
-using Bytes = unsigned char __attribute__((vector_size(16)));
 using Lanes = signed char __attribute__((vector_size(16)));
-constexpr std::size_t Sixteen = sizeof(Bytes);
+constexpr std::size_t Sixteen = sizeof(Lanes);
 
 // The first lane of `lanes` that is set; 16 when none is.
 std::size_t firstLaneSet(Lanes lanes)
 {
+#if defined(__SSE2__)
+    // One instruction gathers the top bit of every lane.
+    return std::size_t(std::countr_zero(unsigned(_mm_movemask_epi8(__m128i(lanes))) | 0x10000u));
+#else
     std::uint64_t halves[2];
     std::memcpy(halves, &lanes, sizeof halves);
     // Lanes in the order of the bytes: the first is the lowest of a half on a
@@ -60,20 +46,31 @@ std::size_t firstLaneSet(Lanes lanes)
     if (halves[0] != 0)
         return first(halves[0]);
     return halves[1] != 0 ? 8 + first(halves[1]) : Sixteen;
+#endif
 }
 
-// The offset of the first of the sixteen bytes at `bytes` that
-// Stops<Marks...>::table holds; 16 when none. Sixteen bytes are looked at
-// without a branch between them: a loop that branched on each byte would
-// guess its end wrong at nearly every run of text or value, which are short.
-template <char... Marks> std::size_t firstStopOfSixteen(const char *bytes)
+// The lanes of the sixteen bytes at `bytes` that are one of `Marks`. Sixteen
+// bytes are looked at without a branch between them: a loop that branched on
+// each byte would guess its end wrong at nearly every run of text or value,
+// which are short.
+template <char... Marks> Lanes marksOfSixteen(const char *bytes)
 {
-    Bytes x;
+    Lanes x;
     std::memcpy(&x, bytes, sizeof x);
-    const Lanes blank = (x == '\t') | (x == '\n') | (x == '\r');
-    Lanes stop = (x >= 0x80) | ((x < 0x20) & ~blank);
-    ((stop |= (x == static_cast<unsigned char>(Marks))), ...);
-    return firstLaneSet(stop);
+    Lanes marks{};
+    ((marks |= (x == Marks)), ...);
+    return marks;
+}
+
+// The lanes of the sixteen bytes at `bytes` that are no character XML holds
+// alone in ASCII: the controls but tab and the line ends, and the bytes of a
+// multi-byte character, which is checked where it stands.
+Lanes unplainOfSixteen(const char *bytes)
+{
+    Lanes x;
+    std::memcpy(&x, bytes, sizeof x);
+    // Signed, every byte from 0x80 up is below zero: one compare finds them and the controls.
+    return (x < 0x20) & (x != '\t') & (x != '\n') & (x != '\r');
 }
 
 bool isBlank(char c)
@@ -81,30 +78,32 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The ASCII bytes that may start a name, and those that may stand in one.
-// Every character beyond ASCII may too, as any reader of a places file takes it.
+// The bytes that may start a name, and those that may stand in one: every
+// byte of a character beyond ASCII may, as any reader of a places file takes it.
 constexpr ByteSet nameBytes(bool start)
 {
     ByteSet set{};
-    for (int byte = 0; byte < 0x80; ++byte)
+    for (int byte = 0; byte < 256; ++byte)
         set[std::size_t(byte)] =
             (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte == '_' ||
-            byte == ':' || (!start && ((byte >= '0' && byte <= '9') || byte == '-' || byte == '.'));
+            byte == ':' || byte >= 0x80 ||
+            (!start && ((byte >= '0' && byte <= '9') || byte == '-' || byte == '.'));
     return set;
 }
 
 constexpr ByteSet NameStarts = nameBytes(true);
 constexpr ByteSet NameBytes = nameBytes(false);
 
-// firstStopOfSixteen for what ends a name: every byte NameBytes does not hold.
-std::size_t firstNameEndOfSixteen(const char *bytes)
+// The lanes of the sixteen bytes at `bytes` that NameBytes does not hold.
+Lanes nameEndsOfSixteen(const char *bytes)
 {
-    Bytes x;
+    Lanes x;
     std::memcpy(&x, bytes, sizeof x);
-    const Bytes lower = x | 0x20;
+    // Signed, every byte from 0x80 up is below zero.
+    const Lanes lower = x | 0x20;
     const Lanes name = ((lower >= 'a') & (lower <= 'z')) | ((x >= '0') & (x <= ':')) | (x == '_') |
-                       (x == '.') | (x == '-');
-    return firstLaneSet(~name);
+                       (x == '.') | (x == '-') | (x < 0);
+    return ~name;
 }
 
 bool isXmlCharacter(std::uint32_t c)
@@ -126,6 +125,10 @@ int digitValue(char c, bool hex)
 
 // One pass over a document, front to back, with the elements still open on a
 // stack: nothing is read twice and no tree is built.
+// How much of a document is checked for its characters at a time: little
+// enough to stay in the processor's nearest caches while its markup is read.
+constexpr std::size_t CheckedBlock = 16384;
+
 class Reader
 {
 public:
@@ -136,6 +139,7 @@ public:
 
     XmlOutline read()
     {
+        checkAhead();
         if (at("\xEF\xBB\xBF"))
             i_ = 3;
         if (at("<?xml") && i_ + 5 < xml_.size() && isBlank(xml_[i_ + 5]))
@@ -164,6 +168,7 @@ public:
         }
         if (!rootSeen)
             fail("no root element", i_);
+        checkCharacters(checked_, xml_.size());
         return std::move(outline_);
     }
 
@@ -182,41 +187,102 @@ private:
 
     unsigned char byte() const { return static_cast<unsigned char>(xml_[i_]); }
 
-    // Passes the character at a byte a scan stops at that is no mark: the
-    // start of a multi-byte character, or a control.
-    void character()
+    // Checks the characters of the next block of the document once the
+    // reading has come to it, so that the scans of the markup look for their
+    // own marks alone, and find the bytes in the cache still. A bad character
+    // fails the document before any fault of the markup in its block; one
+    // further on, wherever the reading stops.
+    void checkAhead()
     {
-        const std::size_t from = i_;
-        const std::optional<char32_t> c = nextUtf8CodePoint(xml_, i_);
+        if (i_ >= checked_)
+            checked_ = checkCharacters(checked_, std::min(xml_.size(), i_ + CheckedBlock));
+    }
+
+    // Throws unless every character that starts from `from` to `to` is UTF-8
+    // and one XML holds; returns just after the last of them.
+    std::size_t checkCharacters(std::size_t from, std::size_t to) const
+    {
+        const char *const data = xml_.data();
+        std::size_t i = from;
+        while (i < to) {
+            // Sixty-four bytes are asked at once, nearly all of a places file
+            // plain: what is not is found again byte by byte.
+            constexpr std::size_t Block = 4 * Sixteen;
+            for (; to - i >= Block; i += Block) {
+                const Lanes unplain = unplainOfSixteen(data + i) | unplainOfSixteen(data + i + 16) |
+                                      unplainOfSixteen(data + i + 32) |
+                                      unplainOfSixteen(data + i + 48);
+                if (firstLaneSet(unplain) < Sixteen)
+                    break;
+            }
+            while (i < to && isPlain(data[i]))
+                ++i;
+            if (i < to)
+                i = characterEnd(i);
+        }
+        return i;
+    }
+
+    static bool isPlain(char c)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte >= 0x20 && byte < 0x80) || byte == '\t' || byte == '\n' || byte == '\r';
+    }
+
+    // Just after the character that starts at `i`, a byte that is not plain.
+    std::size_t characterEnd(std::size_t i) const
+    {
+        const std::size_t from = i;
+        const std::optional<char32_t> c = nextUtf8CodePoint(xml_, i);
         if (!c)
             throw Error(std::string(what_) + " is not UTF-8 at byte " + std::to_string(from));
         if (!isXmlCharacter(*c))
             throw Error(std::string(what_) + " holds a character XML cannot hold at byte " +
                         std::to_string(from));
+        return i;
     }
 
-    // The first byte from `i` on that Stops<Marks...> holds; the size when none does.
-    template <char... Marks> std::size_t stopFrom(std::size_t i) const
+    // The first byte from `i` on that is one of `Marks`; the size when none is.
+    template <char... Marks> std::size_t markFrom(std::size_t i) const
     {
         const char *const data = xml_.data();
         const std::size_t size = xml_.size();
         for (; size - i >= Sixteen; i += Sixteen) {
-            const std::size_t offset = firstStopOfSixteen<Marks...>(data + i);
+            const std::size_t offset = firstLaneSet(marksOfSixteen<Marks...>(data + i));
             if (offset < Sixteen)
                 return i + offset;
         }
-        while (i < size && !Stops<Marks...>::table[static_cast<unsigned char>(data[i])])
+        while (i < size && ((data[i] != Marks) && ...))
             ++i;
         return i;
     }
 
-    // The first byte from `i` on that cannot stand in a name; the size when none.
-    std::size_t nameEndFrom(std::size_t i) const
+    // Passes characters up to the next of `Marks`, or the end.
+    template <char... Marks> void pass() { i_ = markFrom<Marks...>(i_); }
+
+    std::size_t blanksFrom(std::size_t i) const
+    {
+        while (i < xml_.size() && isBlank(xml_[i]))
+            ++i;
+        return i;
+    }
+
+    bool blanks()
+    {
+        const std::size_t from = i_;
+        i_ = blanksFrom(from);
+        return i_ > from;
+    }
+
+    // The end of the name that starts at `i`; `i` when none does.
+    std::size_t nameEnd(std::size_t i) const
     {
         const char *const data = xml_.data();
         const std::size_t size = xml_.size();
-        for (; size - i >= Sixteen; i += Sixteen) {
-            const std::size_t offset = firstNameEndOfSixteen(data + i);
+        if (i == size || !NameStarts[static_cast<unsigned char>(data[i])])
+            return i;
+        for (++i; size - i >= Sixteen; i += Sixteen) {
+            const std::size_t offset = firstLaneSet(nameEndsOfSixteen(data + i));
             if (offset < Sixteen)
                 return i + offset;
         }
@@ -225,62 +291,28 @@ private:
         return i;
     }
 
-    // Passes characters up to the next of `Marks`, or the end.
-    template <char... Marks> void pass()
-    {
-        const char *const data = xml_.data();
-        const std::size_t size = xml_.size();
-        for (std::size_t i = i_;; i = i_) {
-            i = stopFrom<Marks...>(i);
-            i_ = i;
-            if (i == size)
-                return;
-            const auto c = static_cast<unsigned char>(data[i]);
-            if (c >= 0x20 && c < 0x80)
-                return;
-            character();
-        }
-    }
-
-    bool blanks()
-    {
-        const std::size_t from = i_;
-        std::size_t i = from;
-        while (i < xml_.size() && isBlank(xml_[i]))
-            ++i;
-        i_ = i;
-        return i > from;
-    }
-
     // Passes the name that starts here; empty, passing nothing, when none does.
     std::string_view name()
     {
         const std::size_t from = i_;
-        if (i_ == xml_.size() || !(NameStarts[byte()] || byte() >= 0x80))
-            return {};
-        const char *const data = xml_.data();
-        const std::size_t size = xml_.size();
-        for (std::size_t i = i_;; i = i_) {
-            i = nameEndFrom(i);
-            i_ = i;
-            if (i == size || static_cast<unsigned char>(data[i]) < 0x80)
-                return xml_.substr(from, i - from);
-            character();
-        }
+        i_ = nameEnd(from);
+        return xml_.substr(from, i_ - from);
     }
 
-    // Whether the name that starts here is `name`, passing it when it is.
-    bool passName(std::string_view name)
+    // Whether the bytes from `i` on start with `name`, the name of a tag before `i`.
+    bool startsWithName(std::size_t i, std::string_view name) const
     {
-        if (xml_.size() - i_ < name.size() ||
-            std::memcmp(xml_.data() + i_, name.data(), name.size()) != 0)
-            return false;
-        const std::size_t end = i_ + name.size();
-        if (end < xml_.size() && (NameBytes[static_cast<unsigned char>(xml_[end])] ||
-                                  static_cast<unsigned char>(xml_[end]) >= 0x80))
-            return false;
-        i_ = end;
-        return true;
+        const char *const data = xml_.data();
+        if (xml_.size() - i < Sixteen || name.size() >= Sixteen)
+            return xml_.size() - i >= name.size() &&
+                   std::memcmp(data + i, name.data(), name.size()) == 0;
+        // Nearly every name is short: sixteen bytes of each are compared at
+        // once, the name's own readable as it stands before `i`.
+        Lanes here;
+        Lanes named;
+        std::memcpy(&here, data + i, sizeof here);
+        std::memcpy(&named, name.data(), sizeof named);
+        return firstLaneSet(here != named) >= name.size();
     }
 
     bool isOutermostName(std::string_view name) const
@@ -516,6 +548,7 @@ private:
     {
         startTag();
         while (!open_.empty()) {
+            checkAhead();
             pass<'<', '&', ']'>();
             if (i_ == xml_.size())
                 fail("an element not closed", open_.back().start);
@@ -558,89 +591,106 @@ private:
         markupEnd_ = i_;
     }
 
+    // Reads the start tag here, its place held in a local while its names and
+    // values are passed: one tag is read in a few dozen instructions.
     void startTag()
     {
+        const char *const data = xml_.data();
+        const std::size_t size = xml_.size();
         XmlElement element;
-        element.start = i_++;
+        element.start = i_;
         element.textBefore = markupEnd_;
-        element.name = name();
+        std::size_t i = nameEnd(i_ + 1);
+        element.name = xml_.substr(element.start + 1, i - element.start - 1);
         if (element.name.empty())
             fail("markup that is no tag", element.start);
         const bool root = open_.empty();
         for (;;) {
-            const bool blank = blanks();
-            if (at(">")) {
-                ++i_;
+            const std::size_t blank = i;
+            i = blanksFrom(i);
+            if (i < size && data[i] == '>') {
+                ++i;
                 break;
             }
-            if (at("/>")) {
-                i_ += 2;
+            if (size - i >= 2 && data[i] == '/' && data[i + 1] == '>') {
+                i += 2;
                 element.empty = true;
                 break;
             }
-            if (i_ == xml_.size())
+            if (i == size)
                 fail("a start tag not closed", element.start);
-            const std::size_t from = i_;
-            const std::string_view attribute = name();
-            if (!blank || attribute.empty())
+            const std::size_t from = i;
+            i = nameEnd(i);
+            if (blank == from || i == from)
                 fail("a start tag that cannot be read", from);
-            blanks();
-            if (!at("="))
+            const std::string_view attribute = xml_.substr(from, i - from);
+            i = blanksFrom(i);
+            if (i == size || data[i] != '=')
                 fail("an attribute without a value", from);
-            ++i_;
-            blanks();
+            i_ = blanksFrom(i + 1);
             if (!attributeValue(element))
                 fail("an attribute value without quotes", from);
+            i = i_;
             if (root)
                 outline_.rootAttributes.push_back(attribute);
         }
-        element.startTagEnd = i_;
+        i_ = i;
+        markupEnd_ = i;
+        element.startTagEnd = i;
         ++outline_.elements;
+        const bool outermostName = isOutermostName(element.name);
         if (element.empty) {
-            element.endTag = i_ - 2;
-            element.end = i_;
+            element.endTag = i - 2;
+            element.end = i;
             element.textBeforeEndTag = element.endTag;
             element.firstChild = element.endTag;
-            closed(element, isOutermostName(element.name));
+            closed(root ? nullptr : &open_.back(), element, outermostName);
         } else {
-            if (isOutermostName(element.name))
+            if (outermostName)
                 ++openOutermost_;
             open_.push_back(element);
         }
-        markupEnd_ = i_;
     }
 
+    // Reads the end tag here, which closes the innermost open element.
     void endTag()
     {
-        XmlElement element = open_.back();
+        const char *const data = xml_.data();
+        const std::size_t size = xml_.size();
+        XmlElement &element = open_.back();
         const std::size_t from = i_;
-        i_ += 2;
-        if (!passName(element.name))
+        const std::string_view name = element.name;
+        std::size_t i = from + 2;
+        if (!startsWithName(i, name) ||
+            (size - i > name.size() &&
+             NameBytes[static_cast<unsigned char>(data[i + name.size()])]))
             fail("an end tag that is not its element's", from);
-        blanks();
-        if (!at(">"))
+        i = blanksFrom(i + name.size());
+        if (i == size || data[i] != '>')
             fail("an end tag not closed", from);
-        ++i_;
+        ++i;
         element.endTag = from;
-        element.end = i_;
+        element.end = i;
         element.textBeforeEndTag = markupEnd_;
         if (element.firstChild == 0)
             element.firstChild = from;
-        open_.pop_back();
-        const bool outermostName = isOutermostName(element.name);
+        i_ = i;
+        markupEnd_ = i;
+        const bool outermostName = isOutermostName(name);
         if (outermostName)
             --openOutermost_;
-        closed(element, outermostName);
-        markupEnd_ = i_;
+        closed(open_.size() == 1 ? nullptr : &open_[open_.size() - 2], element, outermostName);
+        open_.pop_back();
     }
 
-    // Takes the element just read whole; `outermostName` when it is named so.
-    void closed(const XmlElement &element, bool outermostName)
+    // Takes `element`, just read whole inside `parent`, the root when there is
+    // none; `outermostName` when it is named so.
+    void closed(XmlElement *parent, const XmlElement &element, bool outermostName)
     {
-        if (open_.empty())
-            outline_.root = element;
+        if (parent)
+            parent->references = parent->references || element.references;
         else
-            open_.back().references = open_.back().references || element.references;
+            outline_.root = element;
         if (openOutermost_ == 0 && outermostName)
             visit_(element);
     }
@@ -650,6 +700,7 @@ private:
     std::string_view outermostName_;
     const std::function<void(const XmlElement &)> &visit_;
     std::size_t i_ = 0;
+    std::size_t checked_ = 0;   // the characters before it are checked
     std::size_t markupEnd_ = 0; // where the character data after the last markup begins
     std::vector<XmlElement> open_;
     std::size_t openOutermost_ = 0; // how many of open_ are named outermostName_
