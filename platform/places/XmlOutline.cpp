@@ -94,15 +94,23 @@ constexpr ByteSet nameBytes(bool start)
 constexpr ByteSet NameStarts = nameBytes(true);
 constexpr ByteSet NameBytes = nameBytes(false);
 
+// The lanes of `x` from `low` to `high`, as unsigned bytes: moved so that `low`
+// becomes the lowest signed byte, the range is told by one signed compare.
+template <unsigned char Low, unsigned char High> Lanes inRange(Lanes x)
+{
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    const Lanes moved = Lanes(Bytes(x) + static_cast<unsigned char>(0x80 - Low));
+    return moved < static_cast<signed char>(High - Low + 1 - 0x80);
+}
+
 // The lanes of the sixteen bytes at `bytes` that NameBytes does not hold.
 Lanes nameEndsOfSixteen(const char *bytes)
 {
     Lanes x;
     std::memcpy(&x, bytes, sizeof x);
     // Signed, every byte from 0x80 up is below zero.
-    const Lanes lower = x | 0x20;
-    const Lanes name = ((lower >= 'a') & (lower <= 'z')) | ((x >= '0') & (x <= ':')) | (x == '_') |
-                       (x == '.') | (x == '-') | (x < 0);
+    const Lanes name = inRange<'a', 'z'>(x | 0x20) | inRange<'0', ':'>(x) | inRange<'-', '.'>(x) |
+                       (x == '_') | (x < 0);
     return ~name;
 }
 
