@@ -3,6 +3,7 @@
 #include "platform/Failure.h"
 #include "platform/PlatformError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +14,10 @@ namespace platform {
 namespace {
 
 constexpr Error::Kind NotReadable = Error::Kind::FileNotReadable;
+
+// The least room a read starts in: one of the kernel's own files says size 0
+// and still has bytes.
+constexpr std::size_t MinimumRoom = 4096;
 
 const char *typeName(mode_t mode)
 {
@@ -89,28 +94,51 @@ bool checkWritableAsFile(const std::filesystem::path &path)
 std::string readAll(const Descriptor &file, const std::filesystem::path &path,
                     std::optional<std::size_t> size)
 {
-    // Room for the size the file has now, so that a large file is not copied
-    // again at every doubling of the text; one that grows meanwhile still reads
-    // to its end.
     if (!size) {
         struct stat status
         {};
-        if (::fstat(file.get(), &status) == 0 && status.st_size > 0)
-            size = static_cast<std::size_t>(status.st_size);
+        size = ::fstat(file.get(), &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
     }
+    // The bytes go straight into the text's own room, which nothing fills
+    // before them: a large file is neither copied from a buffer nor its room
+    // cleared first. The room is one byte past the size examined, so that a
+    // file of that size takes one read, which stops short of the room there; a
+    // file that grew meanwhile fills it and is read on in a room twice as large.
     std::string text;
-    if (size)
-        text.reserve(*size);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count == 0)
-            return text;
-        if (count < 0 && errno != EINTR)
-            throw Error(systemFailure("cannot read", path), NotReadable);
-        if (count > 0)
-            text.append(buffer, static_cast<std::size_t>(count));
+    std::size_t room = std::max(*size + 1, MinimumRoom);
+    bool ended = false;
+    int failure = 0;
+    while (!ended && failure == 0) {
+        const std::size_t kept = text.size();
+        // An exception from within the filling would leave the text undefined:
+        // a failure is only noted there, and thrown once the text is whole again.
+        text.resize_and_overwrite(room, [&](char *bytes, std::size_t) {
+            std::size_t length = kept;
+            while (length < room) {
+                const ssize_t count = ::read(file.get(), bytes + length, room - length);
+                if (count < 0 && errno == EINTR)
+                    continue;
+                if (count < 0) {
+                    failure = errno;
+                    break;
+                }
+                length += static_cast<std::size_t>(count);
+                // Short of the room at the size examined is the end, without a
+                // read that finds nothing; short elsewhere, it shrank or grew.
+                if (count == 0 || (length == *size && length < room)) {
+                    ended = true;
+                    break;
+                }
+            }
+            return length;
+        });
+        room *= 2;
     }
+    if (failure != 0) {
+        errno = failure;
+        throw Error(systemFailure("cannot read", path), NotReadable);
+    }
+    return text;
 }
 
 std::optional<std::string> readRegularFile(const std::filesystem::path &path)
