@@ -15,9 +15,20 @@ namespace {
 
 constexpr Error::Kind NotReadable = Error::Kind::FileNotReadable;
 
-// The least room a read starts in: one of the kernel's own files says size 0
-// and still has bytes.
-constexpr std::size_t MinimumRoom = 4096;
+// The most a read of a whole file asks for at once: a piece that stays in the
+// processor's cache between its clearing and its filling.
+constexpr std::size_t Piece = 65536;
+
+// How much the next read asks for, `kept` bytes read of a file examined at
+// `size`: what is left of that size, then one byte to find the end, then whole
+// pieces of a file that grew, or says size 0 and still has bytes, as the
+// kernel's own files do.
+std::size_t nextPiece(std::size_t kept, std::size_t size)
+{
+    if (kept < size)
+        return std::min(Piece, size - kept);
+    return kept == size && size > 0 ? 1 : Piece;
+}
 
 const char *typeName(mode_t mode)
 {
@@ -99,46 +110,27 @@ std::string readAll(const Descriptor &file, const std::filesystem::path &path,
         {};
         size = ::fstat(file.get(), &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
     }
-    // The bytes go straight into the text's own room, which nothing fills
-    // before them: a large file is neither copied from a buffer nor its room
-    // cleared first. The room is one byte past the size examined, so that a
-    // file of that size takes one read, which stops short of the room there; a
-    // file that grew meanwhile fills it and is read on in a room twice as large.
+    // The bytes go straight into the text's own room, a piece at a time: each
+    // piece is cleared as the text grows over it while it is in the processor's
+    // cache, and the read fills it there, so that a large file is neither
+    // copied from a buffer nor cleared in memory first. The room is taken at
+    // once for the size examined; a file that grew meanwhile still reads to its end.
     std::string text;
-    std::size_t room = std::max(*size + 1, MinimumRoom);
-    bool ended = false;
-    int failure = 0;
-    while (!ended && failure == 0) {
+    text.reserve(*size + 1);
+    for (;;) {
         const std::size_t kept = text.size();
-        // An exception from within the filling would leave the text undefined:
-        // a failure is only noted there, and thrown once the text is whole again.
-        text.resize_and_overwrite(room, [&](char *bytes, std::size_t) {
-            std::size_t length = kept;
-            while (length < room) {
-                const ssize_t count = ::read(file.get(), bytes + length, room - length);
-                if (count < 0 && errno == EINTR)
-                    continue;
-                if (count < 0) {
-                    failure = errno;
-                    break;
-                }
-                length += static_cast<std::size_t>(count);
-                // Short of the room at the size examined is the end, without a
-                // read that finds nothing; short elsewhere, it shrank or grew.
-                if (count == 0 || (length == *size && length < room)) {
-                    ended = true;
-                    break;
-                }
-            }
-            return length;
-        });
-        room *= 2;
+        const std::size_t piece = nextPiece(kept, *size);
+        text.resize(kept + piece);
+        ssize_t count = 0;
+        do
+            count = ::read(file.get(), text.data() + kept, piece);
+        while (count < 0 && errno == EINTR);
+        if (count < 0)
+            throw Error(systemFailure("cannot read", path), NotReadable);
+        text.resize(kept + static_cast<std::size_t>(count));
+        if (count == 0)
+            return text;
     }
-    if (failure != 0) {
-        errno = failure;
-        throw Error(systemFailure("cannot read", path), NotReadable);
-    }
-    return text;
 }
 
 std::optional<std::string> readRegularFile(const std::filesystem::path &path)

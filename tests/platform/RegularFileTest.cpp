@@ -45,8 +45,8 @@ TEST(ReadAll, ReadsTheFileToItsEndWhateverSizeItWasExaminedAt)
         {"empty", 0, std::nullopt},
         {"empty, examined so", 0, 0},
         {"one byte", 1, std::nullopt},
-        {"as large as the least room", 4096, std::nullopt},
-        {"one past the least room", 4097, std::nullopt},
+        {"as large as a piece read at once", 65536, std::nullopt},
+        {"one past a piece", 65537, std::nullopt},
         {"large, examined at its size", 300'000, 300'000},
         {"grew from nothing, past many rooms", 300'000, 0},
         {"grew by one byte", 300'001, 300'000},
@@ -94,7 +94,7 @@ TEST(ReadAll, ReadsWhatTheFileHoldsAfterItsExamination)
 }
 
 // The kernel's own files say size 0 and still have bytes: a process's
-// environment is one, here larger than the least room many times over. The
+// environment is one, here larger than a piece read at once. The
 // process says it has begun before it is read (until its start is done, its
 // environment reads as nothing) and waits for its input to end.
 TEST(ReadAll, ReadsAFileThatSaysItIsEmptyToItsEnd)
