@@ -131,12 +131,12 @@ int digitValue(char c, bool hex)
     return -1;
 }
 
-// One pass over a document, front to back, with the elements still open on a
-// stack: nothing is read twice and no tree is built.
 // How much of a document is checked for its characters at a time: little
 // enough to stay in the processor's nearest caches while its markup is read.
 constexpr std::size_t CheckedBlock = 16384;
 
+// One pass over a document, front to back, with the elements still open on a
+// stack: nothing is read twice and no tree is built.
 class Reader
 {
 public:
@@ -192,8 +192,6 @@ private:
     {
         return xml_.size() - i_ >= Size - 1 && std::memcmp(xml_.data() + i_, text, Size - 1) == 0;
     }
-
-    unsigned char byte() const { return static_cast<unsigned char>(xml_[i_]); }
 
     // Checks the characters of the next block of the document once the
     // reading has come to it, so that the scans of the markup look for their
@@ -600,7 +598,8 @@ private:
     }
 
     // Reads the start tag here, its place held in a local while its names and
-    // values are passed: one tag is read in a few dozen instructions.
+    // values are passed, where no store to an element can make the compiler
+    // read it from memory again.
     void startTag()
     {
         const char *const data = xml_.data();
