@@ -421,3 +421,28 @@ TEST(KdePlaces, EveryByteIsTakenOrRefusedWhereverItStandsInARun)
         }
     }
 }
+
+// A large file's characters are checked a part at a time, ahead of its markup:
+// a bad one is refused wherever it stands, far past the first part, in the
+// last bookmark, after the root element; characters of several bytes, some of
+// them across the edges of the parts, are taken.
+TEST(KdePlaces, ALargeFileIsCheckedToItsLastCharacter)
+{
+    std::string bookmark = KdeHome;
+    bookmark.replace(bookmark.find("Home"), 4, "作業フォルダ");
+    std::string large = KdeHead;
+    while (large.size() < 100'000)
+        large += bookmark;
+    large += KdeTail;
+    EXPECT_NO_THROW(platform::kdePlacesWith(large, {Z}));
+    const std::size_t lastTitle = large.rfind("作業");
+    for (const std::size_t offset : {std::size_t(20'000), std::size_t(70'000), lastTitle}) {
+        std::string bad = large;
+        bad[large.find("作業", offset) + 1] = '\x41';
+        EXPECT_THROW(platform::kdePlacesWith(bad, {Z}), platform::Error) << offset;
+    }
+    const std::string comment(40'000, 'c');
+    EXPECT_THROW(platform::kdePlacesWith(large + "<!--" + comment + "\x01 -->\n", {Z}),
+                 platform::Error);
+    EXPECT_NO_THROW(platform::kdePlacesWith(large + "<!--" + comment + "作業 -->\n", {Z}));
+}
