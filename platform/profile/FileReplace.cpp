@@ -120,6 +120,23 @@ private:
     Descriptor fd_;
 };
 
+// A folder open for its entries: `held` when that is the folder held open
+// already, else opened here for as long as this lives; -1 when it cannot be.
+class OpenFolder
+{
+public:
+    OpenFolder(const std::filesystem::path &folder, int held)
+        : opened_(held >= 0 ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+          fd_(held >= 0 ? held : opened_.get())
+    {}
+
+    int get() const { return fd_; }
+
+private:
+    Descriptor opened_;
+    int fd_;
+};
+
 // Removes the temporary files of `file` that writers killed in the middle of a
 // write left in `folder`, listed through `held` when that is the folder held
 // open already (opened for the lock and read nowhere else, so it reads from its
@@ -130,8 +147,8 @@ void removeLeftovers(const std::filesystem::path &folder, int held,
                      const std::filesystem::path &file)
 {
     const std::string prefix = file.filename().string() + std::string(TemporarySuffix);
-    Descriptor opened(held >= 0 ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const int directory = held >= 0 ? held : opened.get();
+    const OpenFolder listed(folder, held);
+    const int directory = listed.get();
     if (directory < 0)
         return;
     alignas(dirent64) char entries[32768];
@@ -150,9 +167,8 @@ void removeLeftovers(const std::filesystem::path &folder, int held,
 // Flushes `folder`, through `held` when that is the folder held open already.
 void flushFolder(const std::filesystem::path &folder, int held)
 {
-    Descriptor opened(held >= 0 ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const int directory = held >= 0 ? held : opened.get();
-    if (directory < 0 || ::fsync(directory) != 0)
+    const OpenFolder directory(folder, held);
+    if (directory.get() < 0 || ::fsync(directory.get()) != 0)
         throw Error(systemFailure("cannot flush the folder", folder));
 }
 
