@@ -11,9 +11,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace platform::detail {
 
@@ -136,14 +140,50 @@ int digitValue(char c, bool hex)
 constexpr std::size_t CheckedBlock = 16384;
 
 // One pass over a document, front to back, with the elements still open on a
-// stack: nothing is read twice and no tree is built.
+// stack: nothing is read twice and no tree is built. Parts of it further on
+// may be read at the same time on threads of their own, each by a reader of
+// its own, and taken in turn when this reading comes to where they start.
 class Reader
 {
 public:
+    // A reader of the whole of `xml`, calling `visit`; one of a part of it
+    // when `visit` is null, whose visits are kept to be made when it is taken.
     Reader(std::string_view xml, std::string_view what, std::string_view outermostName,
-           const std::function<void(const XmlElement &)> &visit)
-        : xml_(xml), what_(what), outermostName_(outermostName), visit_(visit)
+           const std::function<void(const XmlElement &)> *visit)
+        : xml_(xml), what_(what), outermostName_(outermostName), visit_(visit), until_(xml.size())
     {}
+
+    // Starts reading the parts of the document that begin at `starts`, a '<'
+    // each, each up to the next; the last up to the last end tag, where the
+    // root most likely closes. Those not in order are left out, and so are
+    // all from one that cannot be given a thread.
+    void startParts(const std::vector<std::size_t> &starts)
+    {
+        const std::size_t last = xml_.rfind("</");
+        std::vector<std::size_t> bounds;
+        for (const std::size_t start : starts) {
+            if (start > (bounds.empty() ? 0 : bounds.back()) && start < last && xml_[start] == '<')
+                bounds.push_back(start);
+        }
+        if (bounds.empty() || last == std::string_view::npos)
+            return;
+        bounds.push_back(last);
+        for (std::size_t part = 0; part + 1 < bounds.size(); ++part) {
+            parts_.push_back(std::make_unique<Reader>(xml_, what_, outermostName_, nullptr));
+            parts_.back()->from_ = bounds[part];
+            parts_.back()->until_ = bounds[part + 1];
+        }
+        for (const std::unique_ptr<Reader> &part : parts_) {
+            try {
+                threads_.emplace_back([&reader = *part] { reader.readPart(); });
+            } catch (const std::system_error &) {
+                // No thread for it: this reading reads what it would have.
+                parts_.resize(threads_.size());
+                break;
+            }
+        }
+        until_ = parts_.empty() ? xml_.size() : parts_.front()->from_;
+    }
 
     XmlOutline read()
     {
@@ -201,7 +241,7 @@ private:
     void checkAhead()
     {
         if (i_ >= checked_)
-            checked_ = checkCharacters(checked_, std::min(xml_.size(), i_ + CheckedBlock));
+            checked_ = checkCharacters(checked_, std::min(until_, i_ + CheckedBlock));
     }
 
     // Throws unless every character that starts from `from` to `to` is UTF-8
@@ -553,11 +593,25 @@ private:
     bool element()
     {
         startTag();
+        contents();
+        return true;
+    }
+
+    // Reads what the open elements hold until the last of them closes, or, in
+    // a part, until the reading comes to the part's end.
+    void contents()
+    {
         while (!open_.empty()) {
             checkAhead();
             pass<'<', '&', ']'>();
-            if (i_ == xml_.size())
-                fail("an element not closed", open_.back().start);
+            if (i_ >= until_) {
+                if (until_ == xml_.size())
+                    fail("an element not closed", open_.back().start);
+                if (!visit_)
+                    return;
+                takeParts();
+                continue;
+            }
             switch (xml_[i_]) {
             case '<':
                 markup();
@@ -571,7 +625,84 @@ private:
                 ++i_;
             }
         }
-        return true;
+    }
+
+    // Reads this part, from `from_`, as the contents of elements opened before
+    // it that it does not know; a fault ends it, kept to be thrown should the
+    // part be taken. An untaken part's fault is no fault of the document's.
+    void readPart()
+    {
+        i_ = markupEnd_ = checked_ = from_;
+        open_.emplace_back();
+        try {
+            contents();
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+
+    // Takes, in turn, each part that starts just where the reading has come,
+    // from between markup inside an element, and passes over those it has
+    // gone past; only a part read as this reading would read it is taken.
+    void takeParts()
+    {
+        while (taken_ < parts_.size() && parts_[taken_]->from_ <= i_) {
+            Reader &part = *parts_[taken_];
+            std::jthread &thread = threads_[taken_++];
+            // A part read inside an element named outermostName_, or one that
+            // closes the root, read what a part cannot know.
+            if (part.from_ != i_ || openOutermost_ != 0)
+                continue;
+            thread.join();
+            if (part.closes_.size() < open_.size())
+                take(part);
+        }
+        until_ = taken_ < parts_.size() ? parts_[taken_]->from_ : xml_.size();
+    }
+
+    // Makes the reading of `part`, from here, this reading's own: the
+    // elements it closed that were open here, each checked to be the one it
+    // closed, its fault, the elements it left open, its visits.
+    void take(Reader &part)
+    {
+        const std::size_t from = part.from_;
+        // What the part took for the end of the markup before it, where it began.
+        const auto settle = [&](std::size_t &textBefore) {
+            if (textBefore == from)
+                textBefore = markupEnd_;
+        };
+        for (const XmlElement &close : part.closes_) {
+            const XmlElement &element = open_.back();
+            if (close.name != element.name)
+                fail("an end tag that is not its element's", close.endTag);
+            // Of an element open here, no more than this is ever asked: none is visited.
+            XmlElement &parent = open_[open_.size() - 2];
+            parent.references = parent.references || element.references || close.references;
+            open_.pop_back();
+        }
+        if (part.failure_)
+            std::rethrow_exception(part.failure_);
+        const XmlElement &level = part.open_.front();
+        XmlElement &inner = open_.back();
+        if (inner.firstChild == 0)
+            inner.firstChild = level.firstChild;
+        inner.references = inner.references || level.references;
+        for (std::size_t at = 1; at < part.open_.size(); ++at) {
+            open_.push_back(part.open_[at]);
+            settle(open_.back().textBefore);
+        }
+        for (XmlElement &element : part.visited_) {
+            settle(element.textBefore);
+            (*visit_)(element);
+        }
+        // The part checked from its start on, this reading up to where its last scan began.
+        if (checked_ < from)
+            checked_ = checkCharacters(checked_, from);
+        checked_ = std::max(checked_, part.checked_);
+        openOutermost_ += part.openOutermost_;
+        outline_.elements += part.outline_.elements;
+        markupEnd_ = part.markupEnd_;
+        i_ = part.i_;
     }
 
     void markup()
@@ -665,6 +796,10 @@ private:
         const char *const data = xml_.data();
         const std::size_t size = xml_.size();
         XmlElement &element = open_.back();
+        if (element.name.empty()) [[unlikely]] {
+            closeUnknown();
+            return;
+        }
         const std::size_t from = i_;
         const std::string_view name = element.name;
         std::size_t i = from + 2;
@@ -690,6 +825,26 @@ private:
         open_.pop_back();
     }
 
+    // Reads the end tag here, in a part, of an element opened before the part
+    // began: whether it is that element's own is told when the part is taken,
+    // so its name is kept for then, with whether a reference stood in it.
+    void closeUnknown()
+    {
+        XmlElement &level = open_.back();
+        const std::size_t from = i_;
+        std::size_t i = nameEnd(from + 2);
+        XmlElement &close = closes_.emplace_back();
+        close.name = xml_.substr(from + 2, i - from - 2);
+        close.endTag = from;
+        close.references = level.references;
+        level = XmlElement();
+        i = blanksFrom(i);
+        if (i == xml_.size() || xml_[i] != '>')
+            fail("an end tag not closed", from);
+        i_ = i + 1;
+        markupEnd_ = i_;
+    }
+
     // Takes `element`, just read whole inside `parent`, the root when there is
     // none; `outermostName` when it is named so.
     void closed(XmlElement *parent, const XmlElement &element, bool outermostName)
@@ -698,28 +853,88 @@ private:
             parent->references = parent->references || element.references;
         else
             outline_.root = element;
-        if (openOutermost_ == 0 && outermostName)
-            visit_(element);
+        if (openOutermost_ != 0 || !outermostName)
+            return;
+        if (visit_)
+            (*visit_)(element);
+        else
+            visited_.push_back(element);
     }
 
     std::string_view xml_;
     std::string_view what_;
     std::string_view outermostName_;
-    const std::function<void(const XmlElement &)> &visit_;
+    const std::function<void(const XmlElement &)> *visit_;
     std::size_t i_ = 0;
+    std::size_t until_;         // where the contents are handed over: a part's start or end
     std::size_t checked_ = 0;   // the characters before it are checked
     std::size_t markupEnd_ = 0; // where the character data after the last markup begins
+    // In a part, the first stands for the elements opened before it, of
+    // which the part knows no more than what it reads inside them.
     std::vector<XmlElement> open_;
     std::size_t openOutermost_ = 0; // how many of open_ are named outermostName_
     XmlOutline outline_;
+
+    // A part's own.
+    std::size_t from_ = 0;
+    std::vector<XmlElement> closes_;  // the end tags of elements opened before it, in turn
+    std::vector<XmlElement> visited_; // the visits it would have made
+    std::exception_ptr failure_;
+
+    // The reading of the whole document's.
+    std::vector<std::unique_ptr<Reader>> parts_;
+    std::size_t taken_ = 0;             // the parts taken or passed over
+    std::vector<std::jthread> threads_; // last, so that every part's reading ends before it goes
 };
+
+// How large a part of a document must be at least for a thread of its own to
+// be worth its start.
+constexpr std::size_t SmallestPart = std::size_t(1) << 20;
+constexpr std::size_t MostParts = 8;
+
+// Where a document is best split to be read on several threads: at the first
+// element named `outermostName` from each of evenly spaced places on, as such
+// elements are many and none stands inside another.
+std::vector<std::size_t> partStarts(std::string_view xml, std::string_view outermostName)
+{
+    std::vector<std::size_t> starts;
+    // Before the processors are counted, which takes a file's read.
+    if (outermostName.empty() || xml.size() < 2 * SmallestPart)
+        return starts;
+    const std::size_t parts = std::min(
+        {std::size_t(std::thread::hardware_concurrency()), xml.size() / SmallestPart, MostParts});
+    const std::string tag = "<" + std::string(outermostName);
+    const auto ends = [&](std::size_t after) {
+        return after < xml.size() &&
+               (isBlank(xml[after]) || xml[after] == '>' || xml[after] == '/');
+    };
+    for (std::size_t part = 1; part < parts; ++part) {
+        std::size_t at = xml.find(tag, part * (xml.size() / parts));
+        while (at != std::string_view::npos && !ends(at + tag.size()))
+            at = xml.find(tag, at + 1);
+        if (at == std::string_view::npos)
+            break;
+        starts.push_back(at);
+    }
+    return starts;
+}
 
 } // namespace
 
 XmlOutline xmlOutline(std::string_view xml, std::string_view what, std::string_view outermostName,
                       const std::function<void(const XmlElement &)> &visit)
 {
-    return Reader(xml, what, outermostName, visit).read();
+    return xmlOutlineInParts(xml, what, outermostName, visit, partStarts(xml, outermostName));
+}
+
+XmlOutline xmlOutlineInParts(std::string_view xml, std::string_view what,
+                             std::string_view outermostName,
+                             const std::function<void(const XmlElement &)> &visit,
+                             const std::vector<std::size_t> &starts)
+{
+    Reader reader(xml, what, outermostName, &visit);
+    reader.startParts(starts);
+    return reader.read();
 }
 
 } // namespace platform::detail

@@ -51,4 +51,16 @@ struct XmlOutline
 XmlOutline xmlOutline(std::string_view xml, std::string_view what, std::string_view outermostName,
                       const std::function<void(const XmlElement &)> &visit);
 
+// As xmlOutline, with the parts of `xml` that begin at `starts` (in order, a '<'
+// each) read at the same time on threads of their own, each up to the next.
+// The outline and the visits are those of xmlOutline in every case: a part is
+// used only where the reading before it comes to its start between markup
+// inside an element, and read in turn where not. Throws as xmlOutline does,
+// but for which fault is named in a document of more than one. xmlOutline
+// itself reads a large document so, split at elements named `outermostName`.
+XmlOutline xmlOutlineInParts(std::string_view xml, std::string_view what,
+                             std::string_view outermostName,
+                             const std::function<void(const XmlElement &)> &visit,
+                             const std::vector<std::size_t> &starts);
+
 } // namespace platform::detail
