@@ -109,13 +109,15 @@ struct Reading
     std::vector<std::size_t> bookmarks;
 };
 
-std::optional<Reading> readingOf(std::string_view xml)
+// Read in parts from `starts`, else in one pass.
+std::optional<Reading> readingOf(std::string_view xml, const std::vector<std::size_t> &starts = {})
 {
     try {
         Reading reading;
-        reading.outline = platform::detail::xmlOutline(
-            xml, "a fuzzed file", "bookmark",
-            [&](const XmlElement &bookmark) { reading.bookmarks.push_back(bookmark.start + 1); });
+        reading.outline = platform::detail::xmlOutlineInParts(
+            xml, "a fuzzed file", "bookmark", [](const XmlElement &) { return true; }, starts);
+        for (const XmlElement &bookmark : reading.outline.chosen)
+            reading.bookmarks.push_back(bookmark.start + 1);
         if (reading.outline.root.name == "xbel")
             return reading;
     } catch (const platform::Error &) {
@@ -135,6 +137,36 @@ void compareReadings(std::string_view xml)
     require(reading->outline.elements == pugi->elements,
             "the reader and pugixml count other elements");
     require(reading->bookmarks == pugi->bookmarks, "the reader and pugixml find other bookmarks");
+}
+
+// The file read in parts, from every '<' on or from every other, is the file
+// read in one pass.
+void compareReadingsInParts(std::string_view xml)
+{
+    const std::optional<Reading> whole = readingOf(xml);
+    std::vector<std::size_t> every;
+    std::vector<std::size_t> everyOther;
+    for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+        if (every.size() % 2 == 0)
+            everyOther.push_back(at);
+        every.push_back(at);
+    }
+    for (const std::vector<std::size_t> &starts : {every, everyOther}) {
+        const std::optional<Reading> parted = readingOf(xml, starts);
+        require(parted.has_value() == whole.has_value(), "a reading in parts takes another file");
+        if (!whole)
+            continue;
+        const XmlElement &root = whole->outline.root;
+        const XmlElement &partedRoot = parted->outline.root;
+        require(parted->outline.elements == whole->outline.elements &&
+                    parted->bookmarks == whole->bookmarks &&
+                    parted->outline.rootAttributes == whole->outline.rootAttributes &&
+                    partedRoot.start == root.start && partedRoot.end == root.end &&
+                    partedRoot.firstChild == root.firstChild &&
+                    partedRoot.textBeforeEndTag == root.textBeforeEndTag &&
+                    partedRoot.references == root.references,
+                "a reading in parts reads another outline");
+    }
 }
 
 // Every file one byte away from `xml`: each byte left out, and each replaced by
@@ -181,10 +213,11 @@ Bookmarks bookmarksOf(std::string_view xml)
 {
     Bookmarks bookmarks;
     const XmlOutline outline = platform::detail::xmlOutline(
-        xml, "a places file", "bookmark", [&](const XmlElement &element) {
-            const std::string_view text = xml.substr(element.start, element.end - element.start);
-            (isOurs(text) ? bookmarks.ours : bookmarks.user).push_back(text);
-        });
+        xml, "a places file", "bookmark", [](const XmlElement &) { return true; });
+    for (const XmlElement &element : outline.chosen) {
+        const std::string_view text = xml.substr(element.start, element.end - element.start);
+        (isOurs(text) ? bookmarks.ours : bookmarks.user).push_back(text);
+    }
     bookmarks.head = xml.substr(0, outline.root.start);
     return bookmarks;
 }
@@ -195,6 +228,7 @@ void fuzzing::checkPlaces(const PlacesInput &input)
 {
     const auto &[places, text] = input;
     compareReadings(text);
+    compareReadingsInParts(text);
     // Kept to small files, so that a fuzzing run still tries many inputs.
     if (text.size() <= 4096)
         compareReadingsNearby(text);

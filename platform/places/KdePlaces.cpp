@@ -208,15 +208,15 @@ ReadPlaces readPlaces(std::string_view xml)
     ReadPlaces read;
     // Each bookmark is looked through just after it was read, while its bytes
     // are in the processor's cache still.
-    const XmlOutline outline =
+    XmlOutline outline =
         detail::xmlOutline(xml, "the places file", "bookmark", [&](const XmlElement &bookmark) {
-            if (bookmark.references ||
-                holdsPrefix(xml.substr(bookmark.start, bookmark.end - bookmark.start)))
-                read.candidates.push_back(bookmark);
+            return bookmark.references ||
+                   holdsPrefix(xml.substr(bookmark.start, bookmark.end - bookmark.start));
         });
     if (outline.root.name != "xbel")
         throw Error("the places file has no xbel element");
     read.root = outline.root;
+    read.candidates = std::move(outline.chosen);
     read.hasNamespace = std::find(outline.rootAttributes.begin(), outline.rootAttributes.end(),
                                   "xmlns:bookmark") != outline.rootAttributes.end();
     return read;

@@ -146,11 +146,11 @@ constexpr std::size_t CheckedBlock = 16384;
 class Reader
 {
 public:
-    // A reader of the whole of `xml`, calling `visit`; one of a part of it
-    // when `visit` is null, whose visits are kept to be made when it is taken.
+    // A reader of the whole of `xml`, or of a part of it when `part`.
     Reader(std::string_view xml, std::string_view what, std::string_view outermostName,
-           const std::function<void(const XmlElement &)> *visit)
-        : xml_(xml), what_(what), outermostName_(outermostName), visit_(visit), until_(xml.size())
+           const std::function<bool(const XmlElement &)> &choose, bool part)
+        : xml_(xml), what_(what), outermostName_(outermostName), choose_(choose), part_(part),
+          until_(xml.size())
     {}
 
     // Starts reading the parts of the document that begin at `starts`, a '<'
@@ -169,7 +169,7 @@ public:
             return;
         bounds.push_back(last);
         for (std::size_t part = 0; part + 1 < bounds.size(); ++part) {
-            parts_.push_back(std::make_unique<Reader>(xml_, what_, outermostName_, nullptr));
+            parts_.push_back(std::make_unique<Reader>(xml_, what_, outermostName_, choose_, true));
             parts_.back()->from_ = bounds[part];
             parts_.back()->until_ = bounds[part + 1];
         }
@@ -607,7 +607,7 @@ private:
             if (i_ >= until_) {
                 if (until_ == xml_.size())
                     fail("an element not closed", open_.back().start);
-                if (!visit_)
+                if (part_)
                     return;
                 takeParts();
                 continue;
@@ -662,7 +662,7 @@ private:
 
     // Makes the reading of `part`, from here, this reading's own: the
     // elements it closed that were open here, each checked to be the one it
-    // closed, its fault, the elements it left open, its visits.
+    // closed, its fault, the elements it left open, those it chose.
     void take(Reader &part)
     {
         const std::size_t from = part.from_;
@@ -675,7 +675,7 @@ private:
             const XmlElement &element = open_.back();
             if (close.name != element.name)
                 fail("an end tag that is not its element's", close.endTag);
-            // Of an element open here, no more than this is ever asked: none is visited.
+            // Of an element open here, no more than this is ever asked: none is chosen.
             XmlElement &parent = open_[open_.size() - 2];
             parent.references = parent.references || element.references || close.references;
             open_.pop_back();
@@ -691,10 +691,13 @@ private:
             open_.push_back(part.open_[at]);
             settle(open_.back().textBefore);
         }
-        for (XmlElement &element : part.visited_) {
-            settle(element.textBefore);
-            (*visit_)(element);
+        if (part.unsettled_) {
+            settle(part.unsettled_->textBefore);
+            if (choose_(*part.unsettled_))
+                outline_.chosen.push_back(*part.unsettled_);
         }
+        outline_.chosen.insert(outline_.chosen.end(), part.outline_.chosen.begin(),
+                               part.outline_.chosen.end());
         // The part checked from its start on, this reading up to where its last scan began.
         if (checked_ < from)
             checked_ = checkCharacters(checked_, from);
@@ -855,16 +858,18 @@ private:
             outline_.root = element;
         if (openOutermost_ != 0 || !outermostName)
             return;
-        if (visit_)
-            (*visit_)(element);
-        else
-            visited_.push_back(element);
+        // Not all of the first of a part is known before the part is taken.
+        if (part_ && element.textBefore == from_)
+            unsettled_ = element;
+        else if (choose_(element))
+            outline_.chosen.push_back(element);
     }
 
     std::string_view xml_;
     std::string_view what_;
     std::string_view outermostName_;
-    const std::function<void(const XmlElement &)> *visit_;
+    const std::function<bool(const XmlElement &)> &choose_;
+    bool part_;
     std::size_t i_ = 0;
     std::size_t until_;         // where the contents are handed over: a part's start or end
     std::size_t checked_ = 0;   // the characters before it are checked
@@ -877,8 +882,8 @@ private:
 
     // A part's own.
     std::size_t from_ = 0;
-    std::vector<XmlElement> closes_;  // the end tags of elements opened before it, in turn
-    std::vector<XmlElement> visited_; // the visits it would have made
+    std::vector<XmlElement> closes_;      // the end tags of elements opened before it, in turn
+    std::optional<XmlElement> unsettled_; // its first element, when it is to be chosen from
     std::exception_ptr failure_;
 
     // The reading of the whole document's.
@@ -922,17 +927,17 @@ std::vector<std::size_t> partStarts(std::string_view xml, std::string_view outer
 } // namespace
 
 XmlOutline xmlOutline(std::string_view xml, std::string_view what, std::string_view outermostName,
-                      const std::function<void(const XmlElement &)> &visit)
+                      const std::function<bool(const XmlElement &)> &choose)
 {
-    return xmlOutlineInParts(xml, what, outermostName, visit, partStarts(xml, outermostName));
+    return xmlOutlineInParts(xml, what, outermostName, choose, partStarts(xml, outermostName));
 }
 
 XmlOutline xmlOutlineInParts(std::string_view xml, std::string_view what,
                              std::string_view outermostName,
-                             const std::function<void(const XmlElement &)> &visit,
+                             const std::function<bool(const XmlElement &)> &choose,
                              const std::vector<std::size_t> &starts)
 {
-    Reader reader(xml, what, outermostName, &visit);
+    Reader reader(xml, what, outermostName, choose, false);
     reader.startParts(starts);
     return reader.read();
 }

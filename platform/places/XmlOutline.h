@@ -30,12 +30,14 @@ struct XmlOutline
     XmlElement root;
     std::vector<std::string_view> rootAttributes; // the names of the root's attributes, as written
     std::size_t elements = 0;                     // how many elements the document holds
+    std::vector<XmlElement> chosen;               // in document order
 };
 
-// Reads `xml`, a whole document in UTF-8, and returns its root element and the
-// names of the root's attributes; calls `visit` with each element named
-// `outermostName` that stands inside no other element of that name, once it is
-// read, in document order. Throws platform::Error, its text naming the
+// Reads `xml`, a whole document in UTF-8, and returns its root element, the
+// names of the root's attributes and, of the elements named `outermostName`
+// that stand inside no other element of that name, those that `choose` takes.
+// `choose` is asked of each once it is read, on any of the reading's threads,
+// and must be pure. Throws platform::Error, its text naming the
 // document `what` and the byte at fault, unless `xml` is well-formed: every
 // character UTF-8 and one XML holds; one root element, with nothing but blanks,
 // comments and processing instructions around it, an optional byte-order mark
@@ -49,18 +51,18 @@ struct XmlOutline
 // needs it: that a tag's attribute names differ, that an entity is declared,
 // namespace prefixes, what the doctype declares. Pure.
 XmlOutline xmlOutline(std::string_view xml, std::string_view what, std::string_view outermostName,
-                      const std::function<void(const XmlElement &)> &visit);
+                      const std::function<bool(const XmlElement &)> &choose);
 
 // As xmlOutline, with the parts of `xml` that begin at `starts` (in order, a '<'
 // each) read at the same time on threads of their own, each up to the next.
-// The outline and the visits are those of xmlOutline in every case: a part is
+// The outline is that of xmlOutline in every case: a part is
 // used only where the reading before it comes to its start between markup
 // inside an element, and read in turn where not. Throws as xmlOutline does,
 // but for which fault is named in a document of more than one. xmlOutline
 // itself reads a large document so, split at elements named `outermostName`.
 XmlOutline xmlOutlineInParts(std::string_view xml, std::string_view what,
                              std::string_view outermostName,
-                             const std::function<void(const XmlElement &)> &visit,
+                             const std::function<bool(const XmlElement &)> &choose,
                              const std::vector<std::size_t> &starts);
 
 } // namespace platform::detail

@@ -1,10 +1,11 @@
 // A document read in parts on threads of their own against the same document
-// read in one pass: whatever the parts, the outline, the visits and the fault
-// named are the same.
+// read in one pass: whatever the parts, the outline, the elements chosen and
+// the fault named are the same.
 #include "platform/places/XmlOutline.h"
 #include "platform/PlatformError.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -23,22 +24,35 @@ std::string described(const XmlElement &element)
            (element.empty ? " empty" : "") + (element.references ? " references" : "") + "\n";
 }
 
-// All that a reading of `xml` gives, as text: the root, its attributes, the
-// count of elements and every visit; or the fault.
-std::string reading(std::string_view xml, const std::vector<std::size_t> &starts)
+// Takes about half of the bookmarks, told by where the text before each begins.
+bool choose(const XmlElement &bookmark)
 {
-    std::string visits;
+    return (bookmark.textBefore + bookmark.start) % 2 == 0;
+}
+
+// All that `read` gives, as text: the root, its attributes, the count of
+// elements and every element chosen; or the fault.
+std::string reading(const std::function<XmlOutline()> &read)
+{
     try {
-        const XmlOutline outline = platform::detail::xmlOutlineInParts(
-            xml, "the document", "bookmark",
-            [&](const XmlElement &bookmark) { visits += described(bookmark); }, starts);
+        const XmlOutline outline = read();
         std::string text = "root " + described(outline.root);
         for (const std::string_view attribute : outline.rootAttributes)
             text += std::string(attribute) + "\n";
-        return text + std::to_string(outline.elements) + " elements\n" + visits;
+        text += std::to_string(outline.elements) + " elements\n";
+        for (const XmlElement &bookmark : outline.chosen)
+            text += described(bookmark);
+        return text;
     } catch (const platform::Error &fault) {
         return std::string("fault: ") + fault.what();
     }
+}
+
+std::string reading(std::string_view xml, const std::vector<std::size_t> &starts)
+{
+    return reading([&] {
+        return platform::detail::xmlOutlineInParts(xml, "the document", "bookmark", choose, starts);
+    });
 }
 
 std::vector<std::size_t> markupStarts(std::string_view xml)
@@ -155,17 +169,8 @@ TEST(XmlOutlineInParts, ALargeDocumentIsReadAsInOnePass)
     for (const std::string_view fault : {"", "  <b></c>\n", "  <b>\x01</b>\n", " </folder>\n"}) {
         const std::string xml = largeDocument(fault);
         const std::string whole = reading(xml, {});
-        std::string visits;
-        std::string parted;
-        try {
-            const XmlOutline outline = platform::detail::xmlOutline(
-                xml, "the document", "bookmark",
-                [&](const XmlElement &bookmark) { visits += described(bookmark); });
-            parted = "root " + described(outline.root) + std::to_string(outline.elements) +
-                     " elements\n" + visits;
-        } catch (const platform::Error &error) {
-            parted = std::string("fault: ") + error.what();
-        }
+        const std::string parted = reading(
+            [&] { return platform::detail::xmlOutline(xml, "the document", "bookmark", choose); });
         EXPECT_EQ(firstDifference(parted, whole), "") << "fault " << fault;
         EXPECT_EQ(whole.starts_with("fault"), !fault.empty());
     }
