@@ -426,6 +426,29 @@ TEST(KdePlaces, EveryByteIsTakenOrRefusedWhereverItStandsInARun)
 // a bad one is refused wherever it stands, far past the first part, in the
 // last bookmark, after the root element; characters of several bytes, some of
 // them across the edges of the parts, are taken.
+// A file large enough to be read in parts gets the edits that a small one of
+// the same bookmarks gets, wherever in it they stand: the many bookmarks of
+// the user's put into both, each run after a comment that marks its place.
+TEST(KdePlaces, ALargeFileReadInPartsIsEditedAsASmallOne)
+{
+    const Place oldZ{'Z', Drives / "Z:", "Z: old"};
+    const Place X{'X', Drives / "X:", "X: new"};
+    const std::string small = KdeHead + "<!--1-->" + KdeHome + kdeBookmark(Y) + "<!--2-->" +
+                              KdeHome + kdeBookmark(oldZ) + "<!--3-->" + KdeHome + KdeTail;
+    std::string many;
+    while (many.size() < 1'200'000)
+        many += KdeHome;
+    const auto grown = [&](std::string text) {
+        for (const std::string mark : {"<!--1-->", "<!--2-->", "<!--3-->"})
+            text.insert(text.find(mark) + mark.size(), many);
+        return text;
+    };
+    const std::string edited = grown(platform::kdePlacesWith(small, {Z, X}));
+    EXPECT_TRUE(platform::kdePlacesWith(grown(small), {Z, X}) == edited);
+    EXPECT_EQ(edited.find("Sorvane/Y"), std::string::npos);
+    EXPECT_NE(edited.find(Z.name), std::string::npos);
+}
+
 TEST(KdePlaces, ALargeFileIsCheckedToItsLastCharacter)
 {
     std::string bookmark = KdeHome;
