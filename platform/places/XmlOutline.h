@@ -37,8 +37,8 @@ struct XmlOutline
 // names of the root's attributes and, of the elements named `outermostName`
 // that stand inside no other element of that name, those that `choose` takes.
 // `choose` is asked of each once it is read, on any of the reading's threads,
-// and must be pure. Throws platform::Error, its text naming the
-// document `what` and the byte at fault, unless `xml` is well-formed: every
+// and must be pure. Throws platform::Error, its text naming the document
+// `what` and the byte at fault, unless `xml` is well-formed: every
 // character UTF-8 and one XML holds; one root element, with nothing but blanks,
 // comments and processing instructions around it, an optional byte-order mark
 // and XML declaration at the very start and one doctype before it; every start
@@ -55,11 +55,11 @@ XmlOutline xmlOutline(std::string_view xml, std::string_view what, std::string_v
 
 // As xmlOutline, with the parts of `xml` that begin at `starts` (in order, a '<'
 // each) read at the same time on threads of their own, each up to the next.
-// The outline is that of xmlOutline in every case: a part is
-// used only where the reading before it comes to its start between markup
-// inside an element, and read in turn where not. Throws as xmlOutline does,
-// but for which fault is named in a document of more than one. xmlOutline
-// itself reads a large document so, split at elements named `outermostName`.
+// The outline is that of xmlOutline in every case: a part is used only where
+// the reading before it comes to its start between markup inside an element,
+// and read in turn where not. Throws as xmlOutline does, but for which fault
+// is named in a document of more than one. xmlOutline itself reads a large
+// document so, split at elements named `outermostName`.
 XmlOutline xmlOutlineInParts(std::string_view xml, std::string_view what,
                              std::string_view outermostName,
                              const std::function<bool(const XmlElement &)> &choose,
