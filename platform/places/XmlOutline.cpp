@@ -139,6 +139,12 @@ int digitValue(char c, bool hex)
 // enough to stay in the processor's nearest caches while its markup is read.
 constexpr std::size_t CheckedBlock = 16384;
 
+// How many end tags of elements opened before it a part keeps at most: as many
+// as the elements open where it starts, in any file a person keeps. A part of
+// end tags alone, which would otherwise keep one for every four bytes, stops
+// there and leaves the rest to the reading before it.
+constexpr std::size_t MostUnknownCloses = 4096;
+
 // One pass over a document, front to back, with the elements still open on a
 // stack: nothing is read twice and no tree is built. Parts of it further on
 // may be read at the same time on threads of their own, each by a reader of
@@ -846,6 +852,8 @@ private:
             fail("an end tag not closed", from);
         i_ = i + 1;
         markupEnd_ = i_;
+        if (closes_.size() == MostUnknownCloses)
+            until_ = i_;
     }
 
     // Takes `element`, just read whole inside `parent`, the root when there is

@@ -146,6 +146,21 @@ std::string firstDifference(const std::string &a, const std::string &b)
            line(b, std::size_t(parting.second - b.begin()));
 }
 
+TEST(XmlOutlineInParts, APartOfEndTagsAloneStopsAndTheReadingGoesOn)
+{
+    std::string opened;
+    std::string closed;
+    for (int depth = 0; depth < 5000; ++depth) {
+        opened += "<a>";
+        closed += depth == 4500 ? "</a>&amp;<b/>" : "</a>";
+    }
+    for (const std::string &tail : {std::string(), std::string("</a>"), std::string("</x>")}) {
+        const std::string xml = "<xbel>" + opened + "<b/>" + closed + tail + "</xbel>";
+        const std::size_t part = xml.find("<b/>");
+        EXPECT_EQ(reading(xml, {part, xml.find("<b/>", part + 1)}), reading(xml, {})) << tail;
+    }
+}
+
 // A document large enough to be read in parts as it is: its bookmarks and
 // folders, with references in some, then a fault far on or none.
 std::string largeDocument(std::string_view fault)
