@@ -109,13 +109,18 @@ struct Reading
     std::vector<std::size_t> bookmarks;
 };
 
+bool everyBookmark(const XmlElement &)
+{
+    return true;
+}
+
 // Read in parts from `starts`, else in one pass.
 std::optional<Reading> readingOf(std::string_view xml, const std::vector<std::size_t> &starts = {})
 {
     try {
         Reading reading;
-        reading.outline = platform::detail::xmlOutlineInParts(
-            xml, "a fuzzed file", "bookmark", [](const XmlElement &) { return true; }, starts);
+        reading.outline = platform::detail::xmlOutlineInParts(xml, "a fuzzed file", "bookmark",
+                                                              everyBookmark, starts);
         for (const XmlElement &bookmark : reading.outline.chosen)
             reading.bookmarks.push_back(bookmark.start + 1);
         if (reading.outline.root.name == "xbel")
@@ -212,8 +217,8 @@ bool isOurs(std::string_view bookmark)
 Bookmarks bookmarksOf(std::string_view xml)
 {
     Bookmarks bookmarks;
-    const XmlOutline outline = platform::detail::xmlOutline(
-        xml, "a places file", "bookmark", [](const XmlElement &) { return true; });
+    const XmlOutline outline =
+        platform::detail::xmlOutline(xml, "a places file", "bookmark", everyBookmark);
     for (const XmlElement &element : outline.chosen) {
         const std::string_view text = xml.substr(element.start, element.end - element.start);
         (isOurs(text) ? bookmarks.ours : bookmarks.user).push_back(text);

@@ -152,11 +152,13 @@ constexpr std::size_t MostUnknownCloses = 4096;
 class Reader
 {
 public:
-    // A reader of the whole of `xml`, or of a part of it when `part`.
+    // A reader of the whole of `xml`, or of the part of it from `from` (never
+    // the document's first byte) up to `until`.
     Reader(std::string_view xml, std::string_view what, std::string_view outermostName,
-           const std::function<bool(const XmlElement &)> &choose, bool part)
-        : xml_(xml), what_(what), outermostName_(outermostName), choose_(choose), part_(part),
-          until_(xml.size())
+           const std::function<bool(const XmlElement &)> &choose, std::size_t from = 0,
+           std::size_t until = std::string_view::npos)
+        : xml_(xml), what_(what), outermostName_(outermostName), choose_(choose),
+          until_(std::min(until, xml.size())), from_(from)
     {}
 
     // Starts reading the parts of the document that begin at `starts`, a '<'
@@ -165,6 +167,8 @@ public:
     // all from one that cannot be given a thread.
     void startParts(const std::vector<std::size_t> &starts)
     {
+        if (starts.empty())
+            return;
         const std::size_t last = xml_.rfind("</");
         std::vector<std::size_t> bounds;
         for (const std::size_t start : starts) {
@@ -175,9 +179,8 @@ public:
             return;
         bounds.push_back(last);
         for (std::size_t part = 0; part + 1 < bounds.size(); ++part) {
-            parts_.push_back(std::make_unique<Reader>(xml_, what_, outermostName_, choose_, true));
-            parts_.back()->from_ = bounds[part];
-            parts_.back()->until_ = bounds[part + 1];
+            parts_.push_back(std::make_unique<Reader>(xml_, what_, outermostName_, choose_,
+                                                      bounds[part], bounds[part + 1]));
         }
         for (const std::unique_ptr<Reader> &part : parts_) {
             try {
@@ -613,7 +616,7 @@ private:
             if (i_ >= until_) {
                 if (until_ == xml_.size())
                     fail("an element not closed", open_.back().start);
-                if (part_)
+                if (isPart())
                     return;
                 takeParts();
                 continue;
@@ -632,6 +635,8 @@ private:
             }
         }
     }
+
+    bool isPart() const { return from_ != 0; }
 
     // Reads this part, from `from_`, as the contents of elements opened before
     // it that it does not know; a fault ends it, kept to be thrown should the
@@ -867,7 +872,7 @@ private:
         if (openOutermost_ != 0 || !outermostName)
             return;
         // Not all of the first of a part is known before the part is taken.
-        if (part_ && element.textBefore == from_)
+        if (isPart() && element.textBefore == from_)
             unsettled_ = element;
         else if (choose_(element))
             outline_.chosen.push_back(element);
@@ -877,7 +882,6 @@ private:
     std::string_view what_;
     std::string_view outermostName_;
     const std::function<bool(const XmlElement &)> &choose_;
-    bool part_;
     std::size_t i_ = 0;
     std::size_t until_;         // where the contents are handed over: a part's start or end
     std::size_t checked_ = 0;   // the characters before it are checked
@@ -889,7 +893,7 @@ private:
     XmlOutline outline_;
 
     // A part's own.
-    std::size_t from_ = 0;
+    std::size_t from_;                    // where it starts; 0 for the whole
     std::vector<XmlElement> closes_;      // the end tags of elements opened before it, in turn
     std::optional<XmlElement> unsettled_; // its first element, when it is to be chosen from
     std::exception_ptr failure_;
@@ -945,7 +949,7 @@ XmlOutline xmlOutlineInParts(std::string_view xml, std::string_view what,
                              const std::function<bool(const XmlElement &)> &choose,
                              const std::vector<std::size_t> &starts)
 {
-    Reader reader(xml, what, outermostName, choose, false);
+    Reader reader(xml, what, outermostName, choose);
     reader.startParts(starts);
     return reader.read();
 }
